@@ -1,0 +1,19 @@
+#pragma once
+// The two ways out: the orderly exit with farewell and drop-file write-back, and the
+// error trap with its local message and LINTEL.ERR line. Both end by throwing
+// ProgramEnd{0}, which main turns into the program's end.
+#include <string>
+
+#include "door/door.h"
+
+namespace door {
+
+[[noreturn]] void DoorExit(Door& door, std::string mode);
+[[noreturn]] void ErrorTrap(Door& door, int line, int error);
+
+// The message the error trap shows for an error number ("Undefined error" for others).
+std::string ErrorMessage(int error);
+// The LINTEL.ERR line, CR LF included.
+std::string ErrorLogLine(int error, int line, const common::CivilTime& now);
+
+}  // namespace door

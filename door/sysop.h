@@ -1,0 +1,16 @@
+#pragma once
+// The sysop console: status area, help line, function keys, shell, chat, redraw.
+#include "door/door.h"
+#include "door/draw.h"
+
+namespace door {
+
+void DrawStatusLine(Door& door);
+void ToggleHelpLine(Door& door);
+void SysopShell(Door& door);
+void SysopChat(Door& door);
+void RedrawScreen(Door& door, const SavedScreen& saved);
+// Served from InputLine for every local key; key_code as InputLine computes it.
+void HandleSysopKey(Door& door, int key_code);
+
+}  // namespace door

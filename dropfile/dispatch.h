@@ -1,0 +1,56 @@
+#pragma once
+// Choosing the reader from the configured drop-file path, reading it, and choosing the
+// writer at exit. Pure: files come through DropFileIo, the time through `now`, and every
+// outcome that ends the door comes back as a value for the framework to act on.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/date_time.h"
+#include "dropfile/caller_record.h"
+#include "dropfile/drop_file_io.h"
+
+namespace dropfile {
+
+struct ReadOutcome {
+  enum class Status {
+    kOk,
+    kConfigurationError,  // no reader matches the path: "Configuration error!" screen
+    kMissingFile,         // CheckDropFileExists failed: "Error reading System File!!",
+                          // then the error trap with 53 and line_code
+    kErrorTrap,           // any other fault: the error trap with error_number, line_code
+    kSilentEnd,           // PCBoard: empty connect speed; end without a word
+    kPcboardSysShort,     // "Error reading PCBOARD.SYS", 4 s, end
+  };
+  Status status = Status::kOk;
+  int error_number = 0;
+  int line_code = 0;
+};
+
+// The next line of the still-open configuration file, nullopt at its end (GTUSER.BBS
+// takes lines 5 and 6 from it).
+using ConfigLineSource = std::function<std::optional<std::string>()>;
+
+// Picks the reader by the end of record.dropfile_path (upper-cased by the start-up) and
+// runs it. Does not apply the start-up's normalisation (first name, local_mode).
+ReadOutcome ReadDropFile(CallerRecord& record, DropFileIo& io, const ConfigLineSource& config,
+                         const common::CivilTime& now);
+
+// The reader's kind for a path; 0 when none matches.
+int DropFileKindForPath(const std::string& path);
+
+struct WriteOutcome {
+  enum class Status {
+    kOk,          // written, or nothing to write for the kind (CHAIN.TXT, GTUSER.BBS)
+    kUnknownKind, // "Error writing System File!!" screen, then the exit goes on
+    kErrorTrap,   // error_number, line_code for the error trap
+  };
+  Status status = Status::kOk;
+  int error_number = 0;
+  int line_code = 0;
+};
+
+WriteOutcome WriteDropFile(const CallerRecord& record, DropFileIo& io,
+                           const common::CivilTime& now);
+
+}  // namespace dropfile

@@ -1,0 +1,2 @@
+// varnkill, the maintenance program.
+int main() { return 0; }

@@ -1,0 +1,64 @@
+#pragma once
+// The caller's line: the serial kit's calls, over the BBS's standard input and output
+// ("FD"), a serial device, or any pair of descriptors (tests use a socket pair).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace platform {
+
+class CallerLine {
+ public:
+  virtual ~CallerLine() = default;
+
+  // The kit's open. With fossil true, `inout` receives the driver's answer: 6484 when
+  // the line is usable, something else when not. With fossil false, `inout` is the IRQ
+  // (the kernel's business; accepted and ignored). Throws nothing; a failed serial open
+  // leaves the line closed and CarrierLost() true.
+  virtual void Open(int port, int& inout, bool fossil) = 0;
+  // Closes without hanging up (a port refresh must not drop the caller). Restores a
+  // terminal's mode.
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+
+  virtual void PurgeInput() = 0;
+  virtual bool CharWaiting() = 0;
+  virtual uint8_t ReadChar() = 0;          // next byte, 0 when none; never blocks
+  virtual void SendText(std::string_view bytes) = 0;
+  // True when the line is open and the carrier is gone: end of input, hang-up, a write
+  // error, DCD dropped, or SIGHUP/SIGTERM received.
+  virtual bool CarrierLost() = 0;
+
+  // The descriptor a wait watches for input; -1 when closed.
+  virtual int InputFd() const = 0;
+
+  // Carrier-loss notification: when enabled, a call that finds the carrier gone calls
+  // the handler once (the handler may throw to end the program).
+  void RegisterCarrierHandler(std::function<void()> handler) { handler_ = std::move(handler); }
+  void EnableCarrierNotification(bool on) { notify_ = on; }
+
+ protected:
+  // For implementations: report a carrier loss seen inside a call.
+  void NotifyCarrierLost() {
+    if (notify_ && handler_) {
+      notify_ = false;  // once; the handler ends the program
+      handler_();
+    }
+  }
+
+ private:
+  std::function<void()> handler_;
+  bool notify_ = false;
+};
+
+// The BBS's own driver: standard input and output, put into raw mode when a terminal
+// (restored at Close and at exit).
+std::unique_ptr<CallerLine> MakeStdioLine();
+// COM1..COM4: /dev/ttyS0..3, or the device named by VARNOK_COM1..VARNOK_COM4; raw 8N1,
+// speed left as the BBS set it, RTS/CTS and XON/XOFF; DCD watched.
+std::unique_ptr<CallerLine> MakeSerialLine();
+// Any pair of descriptors (not owned). For tests and for BBSes that pass sockets.
+std::unique_ptr<CallerLine> MakeFdLine(int in_fd, int out_fd);
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// The local console: the PC screen (a Screen) and keyboard. When the door has a terminal
+// of its own that is not the caller's line, the screen is shown there through ncursesw
+// and keys are read there; otherwise the console is headless and lives in memory.
+//
+// Keys come as DOS key codes: one character, or NUL followed by the scan code for
+// extended keys (F1..F10 59..68, Home 71, Up 72, Left 75, Right 77, End 79, Down 80,
+// Alt-X 45, Alt-N 49).
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/screen.h"
+
+namespace platform {
+
+class LocalConsole {
+ public:
+  virtual ~LocalConsole() = default;
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+  virtual bool HasTerminal() const = 0;
+  // The descriptor a wait watches for local keys; -1 when headless.
+  virtual int KeyboardFd() const = 0;
+  // True when a key is already waiting (pending keys need no wait).
+  virtual bool KeyPending() = 0;
+  // The next key as a DOS key code ("" when none): never blocks.
+  virtual std::string ReadKey() = 0;
+  // Shows what changed on the screen (called before every wait).
+  virtual void Present() = 0;
+  virtual void Beep() = 0;           // the local speaker
+  // Around the sysop's shell: give the terminal back, then take it again and repaint.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+  // Puts the terminal back as it was found.
+  virtual void Shutdown() = 0;
+
+  // Keys typed by a test as if at the local keyboard.
+  void PushKey(std::string key) { injected_.push_back(std::move(key)); }
+
+ protected:
+  std::string TakeInjectedKey() {
+    if (injected_.empty()) return {};
+    std::string key = std::move(injected_.front());
+    injected_.pop_front();
+    return key;
+  }
+  bool HasInjectedKey() const { return !injected_.empty(); }
+
+ private:
+  Screen screen_;
+  std::deque<std::string> injected_;
+};
+
+// A console that lives in memory only (no terminal): for tests, and for doors started
+// without a terminal of their own.
+std::unique_ptr<LocalConsole> MakeHeadlessConsole();
+
+// The door's console: the terminal at /dev/tty when there is one that is not the
+// caller's line (caller_fds are the line's descriptors, or -1) and ncurses knows its
+// type; headless otherwise. A local run (`local_only`) uses the terminal the door was
+// started on even when it is standard input and output.
+std::unique_ptr<LocalConsole> MakeLocalConsole(int caller_in_fd, int caller_out_fd,
+                                               bool local_only);
+
+}  // namespace platform
