@@ -24,6 +24,8 @@ test: build build-asan
 play: build
 	@mkdir -p play
 	@[ -e play/VARN.ANS ] || cp game/VARN.ANS play/VARN.ANS
+	@# A day log started today, so the first run goes straight to the game.
+	@[ -e play/VARN.USR ] || printf '"%s","SysOp",0\r\n' "$$(date +%m-%d-%Y)" > play/VARN.USR
 	cd play && ../$(BUILD)/varn10 LOCAL
 
 bench: build
