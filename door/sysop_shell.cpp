@@ -1,0 +1,48 @@
+// F5: the sysop leaves for a shell on the local terminal while the caller waits.
+#include <string>
+
+#include "door/display.h"
+#include "door/input.h"
+#include "door/sysop.h"
+
+namespace door {
+
+void SysopShell(Door& door) {
+  auto& state = door.state;
+  SavedScreen saved{};
+  SCRSAVE(door, saved, 0, 1);
+  const int saved_row = state.cursor_row;
+  const int saved_col = state.cursor_col;
+  const std::string saved_input = state.input_text;
+
+  NewLines(door, 1);
+  PrintAt(door, std::string_view("Sysop has exited to DOS ..."), 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  NewLines(door, 1);
+
+  auto& screen = door.console.screen();
+  screen.SetWindow(1, 25);
+  screen.ClearAll(0x07);
+  door.console.Present();
+  door.console.Suspend();
+  if (door.run_shell) door.run_shell();
+  door.console.Resume();
+  screen.ClearAll(0x07);
+  screen.SetWindow(1, 23);
+
+  // The time in the shell is not the caller's inactivity.
+  state.last_activity = SecondsOfDay(door);
+  state.last_activity_ms = door.clock.MonotonicMs();
+
+  ClearScreen(door, 0);
+  NewLines(door, 2);
+  PrintAt(door, std::string_view("I'm back. Thanks for waiting!"), 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  PressEnter(door);
+
+  RedrawScreen(door, saved);
+  state.cursor_row = saved_row;
+  state.cursor_col = saved_col;
+  PrintAt(door, std::string_view(""), 15, 0, 0, 0, saved_row, saved_col, 0, 0, 0, 0);
+  state.input_text = saved_input;
+}
+
+}  // namespace door
