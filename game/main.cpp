@@ -1,2 +1,81 @@
-// varn10, the door. (The game flow is wired in here.)
-int main() { return 0; }
+// varn10, the door: builds the run's context and hands it to the game. Every end of the
+// program, orderly or not, leaves through here: the line is closed, the terminal put
+// back, and the exit code is 0. Nothing is written to standard error while the door
+// runs for a caller (a BBS may show it to the caller).
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "common/basic_error.h"
+#include "common/basic_number.h"
+#include "common/text.h"
+#include "door/door.h"
+#include "door/error_lines.h"
+#include "door/exit.h"
+#include "game/flow.h"
+#include "platform/clock.h"
+#include "platform/local_console.h"
+#include "platform/signals.h"
+#include "platform/system.h"
+
+namespace {
+
+// VARNOK_TEST_ROLLS="3,1,4": the rolls of an end-to-end test, in turn.
+game::RollSource RollSourceFromEnvironment() {
+  const std::string script = platform::GetEnv("VARNOK_TEST_ROLLS");
+  if (script.empty()) return game::MakeClockSeededRollSource();
+  std::vector<int> rolls;
+  size_t start = 0;
+  while (start <= script.size()) {
+    const size_t comma = std::min(script.find(',', start), script.size());
+    const std::string item = script.substr(start, comma - start);
+    if (!common::Trim(item).empty()) rolls.push_back(static_cast<int>(common::ToLong(item)));
+    start = comma + 1;
+  }
+  return game::MakeScriptedRollSource(std::move(rolls));
+}
+
+// The error trap for a failure no unit handled; a failure inside the trap itself ends
+// the run quietly.
+void Trap(door::Door& d, int error) {
+  try {
+    door::ErrorTrap(d, door::error_line::kGame, error);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::InstallSignalHandlers();
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  const std::string flags = common::ToUpper(tail);
+  const bool local = flags.find("LOCAL") != std::string::npos;
+  const bool fossil = flags.find("FD") != std::string::npos;
+
+  auto clock = platform::MakeClockFromEnvironment();
+  auto console = local ? platform::MakeLocalConsole(-1, -1, true)
+                       : platform::MakeLocalConsole(fossil ? 0 : -1, fossil ? 1 : -1, false);
+  door::Door d(*clock, *console);
+  game::GameDoor g(d);
+  g.roll_source = RollSourceFromEnvironment();
+
+  try {
+    game::RunGameDoor(g, tail);
+  } catch (const door::ProgramEnd&) {
+  } catch (const common::BasicError& e) {
+    Trap(d, e.number());
+  } catch (const std::exception&) {
+    Trap(d, common::error::kIllegalFunctionCall);
+  }
+  try {
+    if (d.line) d.line->Close();
+    console->Shutdown();
+  } catch (...) {
+  }
+  return 0;
+}

@@ -1,0 +1,143 @@
+// The game's three settings after the framework's lines of the configuration file.
+#include <cctype>
+#include <optional>
+#include <string>
+
+#include "common/basic_error.h"
+#include "common/basic_number.h"
+#include "common/text.h"
+#include "door/error_lines.h"
+#include "door/exit.h"
+#include "game/flow.h"
+#include "platform/files.h"
+
+namespace game {
+
+namespace {
+
+// Line codes the error trap logs for a bad game field.
+constexpr int kMissingField = door::error_line::kGame + 10;
+constexpr int kNotANumber = door::error_line::kGame + 11;
+constexpr int kTypeMismatch = 13;
+
+// Fields of a sequential file: each ends at a comma or at the end of its line; blanks
+// around a field and the quotes of a quoted field are dropped.
+class FieldReader {
+ public:
+  explicit FieldReader(platform::LineReader& reader) : reader_(reader) {}
+
+  std::optional<std::string> Next() {
+    if (!has_line_) {
+      auto line = reader_.Next();
+      if (!line) return std::nullopt;
+      line_ = std::move(*line);
+      pos_ = 0;
+      has_line_ = true;
+    }
+    std::string field;
+    const std::string rest = common::TrimLeft(std::string_view(line_).substr(pos_));
+    pos_ = line_.size() - rest.size();
+    if (!rest.empty() && rest[0] == '"') {
+      const size_t close = line_.find('"', pos_ + 1);
+      const size_t end = close == std::string::npos ? line_.size() : close;
+      field = line_.substr(pos_ + 1, end - pos_ - 1);
+      pos_ = close == std::string::npos ? line_.size() : close + 1;
+      const size_t comma = line_.find(',', pos_);
+      pos_ = comma == std::string::npos ? line_.size() : comma + 1;
+      if (comma == std::string::npos) has_line_ = false;
+      return field;
+    }
+    const size_t comma = line_.find(',', pos_);
+    if (comma == std::string::npos) {
+      field = line_.substr(pos_);
+      has_line_ = false;
+    } else {
+      field = line_.substr(pos_, comma - pos_);
+      pos_ = comma + 1;
+    }
+    return common::Trim(field);
+  }
+
+ private:
+  platform::LineReader& reader_;
+  std::string line_;
+  size_t pos_ = 0;
+  bool has_line_ = false;
+};
+
+bool LooksNumeric(const std::string& text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i < text.size() && text[i] == '.') ++i;
+  return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+}
+
+// A clear word for the sysop on the local screen, then the error trap (it logs the
+// LINTEL.ERR line and ends the run).
+[[noreturn]] void BadSetting(GameDoor& g, const std::string& message, int line, int error) {
+  platform::Screen& screen = g.door.console.screen();
+  const std::string text = "Varnok: " + message;
+  for (size_t i = 0; i < text.size() && i < 80; ++i)
+    screen.Put(21, static_cast<int>(i) + 1, {static_cast<uint8_t>(text[i]), 0x0C});
+  door::ErrorTrap(g.door, line, error);
+}
+
+void ReadFields(GameDoor& g, platform::LineReader& reader) {
+  FieldReader fields(reader);
+  const auto unused = fields.Next();
+  const auto games = fields.Next();
+  if (!unused || !games || games->empty())
+    BadSetting(g, "the games-per-day field is missing from the configuration file", kMissingField,
+               common::error::kInputPastEnd);
+  if (!LooksNumeric(*games))
+    BadSetting(g, "the games-per-day field \"" + *games + "\" is not a number", kNotANumber,
+               kTypeMismatch);
+  g.max_games_per_day = static_cast<float>(common::LeadingNumber(*games));
+  const auto bulletin = fields.Next();
+  if (!bulletin || bulletin->empty())
+    BadSetting(g, "the bulletin path is missing from the configuration file", kMissingField,
+               common::error::kInputPastEnd);
+  g.bulletin_path = *bulletin;
+}
+
+// The first word of the command tail as typed, unless it is the word LOCAL itself.
+std::string ConfigPathOf(const std::string& command_tail) {
+  const std::string tail = common::TrimLeft(command_tail);
+  const std::string first = tail.substr(0, tail.find(' '));
+  if (common::ToUpper(first) == "LOCAL") return {};
+  return first;
+}
+
+}  // namespace
+
+void ReadGameSettings(GameDoor& g, const std::string& command_tail) {
+  door::Door& d = g.door;
+  if (d.config && d.config->IsOpen()) {
+    ReadFields(g, *d.config);
+    d.config->Close();
+    d.config.reset();
+    return;
+  }
+  const std::string path = ConfigPathOf(command_tail);
+  if (path.empty()) {
+    // Local play without a configuration file.
+    g.max_games_per_day = kLocalGamesPerDay;
+    g.bulletin_path = kLocalBulletinPath;
+    return;
+  }
+  // A local run with a configuration file: its framework lines were not read, so skip
+  // them (two more for GTUSER.BBS, whose port and node follow).
+  auto resolved = platform::ResolveExisting(path);
+  platform::LineReader reader(resolved ? *resolved : platform::fs::path(path));
+  auto first = reader.Next();
+  int skip = 3;
+  if (first && common::ToUpper(common::TrimRight(*first)).ends_with("GTUSER.BBS")) skip = 5;
+  for (int i = 0; i < skip; ++i)
+    if (!reader.Next())
+      BadSetting(g, "the configuration file is too short", kMissingField,
+                 common::error::kInputPastEnd);
+  ReadFields(g, reader);
+  reader.Close();
+}
+
+}  // namespace game
