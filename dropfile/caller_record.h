@@ -35,12 +35,12 @@ struct CarriedValues {
   std::string users_sys_image;    // 258 bytes
   std::string users_file_path;    // PCBOARD.DAT line 29, untrimmed
   std::string business_phone, home_phone;
-  std::string expert_mode;        // 1 character
-  std::string default_protocol;   // 1 character
+  std::string expert_mode;       // 1 character
+  std::string default_protocol;  // 1 character
   int16_t page_length = 0;
   std::string user_comment;
-  std::string last_scan_date;     // YYMMDD
-  std::string expiration_date;    // YYMMDD
+  std::string last_scan_date;   // YYMMDD
+  std::string expiration_date;  // YYMMDD
   int16_t elapsed_minutes = 0;
 };
 
@@ -49,33 +49,33 @@ struct CallerRecord {
   std::string first_name;
   std::string last_name;
   std::string city;
-  std::string baud_text;          // "LOCAL" exactly marks a local run
+  std::string baud_text;  // "LOCAL" exactly marks a local run
   std::string locked_baud_text;
   int16_t com_port = 0;
   int16_t node_number = 0;
   int32_t security_level = 0;
   int16_t minutes_allowed = 0;
   int16_t logon_minute = 0;
-  std::string logon_time;         // HH:MM
-  std::string last_call_date;     // normally MM-DD-YY
+  std::string logon_time;      // HH:MM
+  std::string last_call_date;  // normally MM-DD-YY
   int16_t times_on = 0;
   int32_t uploads = 0;
   int32_t downloads = 0;
   int16_t ansi_enabled = 0;
   int16_t color_enabled = 0;
-  int16_t error_corrected = 0;    // non-zero: error-correcting connection
+  int16_t error_corrected = 0;  // non-zero: error-correcting connection
   int16_t local_display = 0;
   int16_t printer_on = 0;
   int16_t page_bell_on = 0;
   int16_t caller_alarm_on = 0;
-  std::string pcb_exit_flag;      // "", " ", "N" or "X"
+  std::string pcb_exit_flag;  // "", " ", "N" or "X"
   int16_t user_record = 0;
-  int16_t local_mode = 0;         // 1 local run, 0 otherwise
+  int16_t local_mode = 0;  // 1 local run, 0 otherwise
   int16_t dropfile_kind = 0;
   std::string dropfile_path;
   int16_t minutes_used = 0;
   int16_t minutes_left = 0;
-  int16_t time_adjust = 0;        // minutes; negative gives the caller more time
+  int16_t time_adjust = 0;  // minutes; negative gives the caller more time
 
   CarriedValues carried;
 };

@@ -39,11 +39,16 @@ ReadOutcome ReadDropFile(CallerRecord& record, DropFileIo& io, const ConfigLineS
 // The reader's kind for a path; 0 when none matches.
 int DropFileKindForPath(const std::string& path);
 
+// kOk when an ordinary file matches the path, else kMissingFile with error 53 and the
+// reader's line code (CALLINFO.BBS 20, DOOR.SYS 30, DORINFOx.DEF 40, GTUSER.BBS 45,
+// PCBOARD.SYS 50, TRIBBS.SYS 73, USERINFO.DAT 75, SFDOORS.DAT 120, CHAIN.TXT 130).
+ReadOutcome CheckDropFileExists(DropFileIo& io, const std::string& path, int line_code);
+
 struct WriteOutcome {
   enum class Status {
-    kOk,          // written, or nothing to write for the kind (CHAIN.TXT, GTUSER.BBS)
-    kUnknownKind, // "Error writing System File!!" screen, then the exit goes on
-    kErrorTrap,   // error_number, line_code for the error trap
+    kOk,           // written, or nothing to write for the kind (CHAIN.TXT, GTUSER.BBS)
+    kUnknownKind,  // "Error writing System File!!" screen, then the exit goes on
+    kErrorTrap,    // error_number, line_code for the error trap
   };
   Status status = Status::kOk;
   int error_number = 0;

@@ -1,0 +1,61 @@
+#pragma once
+// What every text drop-file reader and writer shares: the lines of the file up to the
+// reader's count (missing lines empty), numbers read as the BASIC rules say, carried
+// lines, yes/no texts, and the HH:MM logon-time rule.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/date_time.h"
+#include "dropfile/caller_record.h"
+#include "dropfile/drop_file_io.h"
+
+namespace dropfile {
+
+// The lines of one drop file, numbered from 1; a line the file does not reach is empty.
+class DropLines {
+ public:
+  explicit DropLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  const std::string& operator[](int number) const;
+  int16_t Integer(int number) const;
+  int32_t Long(int number) const;
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// Reads up to `count` lines (CR LF or bare LF ends; a DOS end-of-file mark ^Z ends the
+// text), each trimmed of blanks unless `trim` is false. Throws common::BasicError.
+DropLines ReadDropLines(DropFileIo& io, const std::string& path, int count, bool trim);
+
+// Carried values: text as read, numbers as their bare digits ("007" -> "7").
+void CarryText(CallerRecord& record, const DropLines& lines, int first, int last);
+void CarryInteger(CallerRecord& record, const DropLines& lines, int first, int last);
+void CarryLong(CallerRecord& record, const DropLines& lines, int first, int last);
+
+// Hours from the first two characters, minutes from the last two, as numbers.
+int16_t MinuteFromTimeText(const std::string& time_text);
+// logon_time = the current HH:MM, logon_minute from it.
+void SetLogonNow(CallerRecord& record, const common::CivilTime& now);
+
+// The first `count` characters, the last `count` characters (whole text when shorter).
+std::string LeftText(const std::string& text, size_t count);
+std::string RightText(const std::string& text, size_t count);
+
+// A drop file being rebuilt: lines 1..count, each starting as its carried value.
+class OutLines {
+ public:
+  OutLines(const CallerRecord& record, int count);
+  std::string& operator[](int number) { return lines_.at(static_cast<size_t>(number - 1)); }
+  void Truncate(int count) { lines_.resize(static_cast<size_t>(count)); }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+inline std::string YesNo(bool yes) {
+  return yes ? "Y" : "N";
+}
+
+}  // namespace dropfile
