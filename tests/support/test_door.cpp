@@ -11,7 +11,7 @@ namespace testing_support {
 
 TestDoor::TestDoor(TestDoorOptions options)
     : clock(options.start, /*auto_advance=*/true),
-      console(platform::MakeHeadlessConsole()),
+      console(options.make_console ? options.make_console() : platform::MakeHeadlessConsole()),
       door(clock, *console) {
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::runtime_error("socketpair");

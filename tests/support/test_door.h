@@ -2,6 +2,7 @@
 // A door for tests: a fake clock, a headless local console, and a caller on the other
 // end of a socket pair. The caller's bytes are read back exactly; keys are typed from
 // the caller's side (Type) or the sysop's (console->PushKey).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,8 @@ struct TestDoorOptions {
   bool color = true;        // color_enabled -1
   bool local_display = true;
   common::CivilTime start{2026, 12, 22, 15, 0, 0, 0};
+  // Makes the local console instead of a headless one (a scripted keyboard, say).
+  std::function<std::unique_ptr<platform::LocalConsole>()> make_console;
 };
 
 class TestDoor {
