@@ -24,7 +24,7 @@ class CallerLine {
 
   virtual void PurgeInput() = 0;
   virtual bool CharWaiting() = 0;
-  virtual uint8_t ReadChar() = 0;          // next byte, 0 when none; never blocks
+  virtual uint8_t ReadChar() = 0;  // next byte, 0 when none; never blocks
   virtual void SendText(std::string_view bytes) = 0;
   // True when the line is open and the carrier is gone: end of input, hang-up, a write
   // error, DCD dropped, or SIGHUP/SIGTERM received.

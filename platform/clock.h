@@ -22,8 +22,8 @@ int64_t TickSecondsToMs(int seconds);
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual CivilTime Now() = 0;          // local wall-clock time
-  virtual int64_t MonotonicMs() = 0;    // elapsed time; never goes back
+  virtual CivilTime Now() = 0;        // local wall-clock time
+  virtual int64_t MonotonicMs() = 0;  // elapsed time; never goes back
 
   // Waits until one of `fds` is ready (revents filled, returns true) or the monotonic
   // deadline passes (returns false). deadline_ms < 0 waits without a deadline.
@@ -49,14 +49,14 @@ class FakeClock : public Clock {
   bool Wait(std::span<pollfd> fds, int64_t deadline_ms) override;
   bool Pause(std::span<pollfd> fds, int64_t deadline_ms) override;
 
-  void Set(CivilTime t);            // sets the wall clock; monotonic time is kept
-  void AdvanceMs(int64_t ms);       // moves both clocks forward
+  void Set(CivilTime t);       // sets the wall clock; monotonic time is kept
+  void AdvanceMs(int64_t ms);  // moves both clocks forward
   // A descriptor from which lines "+<ms>\n" advance the clock (end-to-end tests).
   void SetControlFd(int fd);
 
  private:
   void ReadControl();
-  int64_t wall_ms_;    // milliseconds since the start moment's midnight-based epoch
+  int64_t wall_ms_;  // milliseconds since the start moment's midnight-based epoch
   int64_t mono_ms_ = 0;
   bool auto_advance_;
   int control_fd_ = -1;

@@ -38,7 +38,7 @@ std::optional<fs::path> FindDataFile(std::string_view name);
 fs::path DataFilePath(std::string_view name);
 
 // Whole-file reads and writes.
-std::string ReadWholeFile(const fs::path& path);                  // throws 53, 70, ...
+std::string ReadWholeFile(const fs::path& path);  // throws 53, 70, ...
 // Written to a temporary file in the same directory, flushed to disk and renamed over
 // the old one: never half-written.
 void WriteFileAtomic(const fs::path& path, std::string_view bytes);
@@ -46,7 +46,7 @@ void AppendToFile(const fs::path& path, std::string_view bytes);  // created whe
 // Bytes at an offset, in place, the rest of the file untouched (record files).
 std::string ReadAt(const fs::path& path, uint64_t offset, size_t size);  // short at end
 void WriteAt(const fs::path& path, uint64_t offset, std::string_view bytes);
-void RemoveFile(const fs::path& path);                            // missing is not an error
+void RemoveFile(const fs::path& path);  // missing is not an error
 
 // An advisory lock (flock) for the read-modify-write of a shared data file, held on a
 // companion file "<NAME>.lock" beside it (the data file itself is replaced by renames,
@@ -67,7 +67,7 @@ class FileLock {
 // between the framework's lines and the game's).
 class LineReader {
  public:
-  explicit LineReader(const fs::path& path);   // throws BasicError
+  explicit LineReader(const fs::path& path);  // throws BasicError
   // The next line without its CR LF or LF; nullopt at the end of the file.
   std::optional<std::string> Next();
   bool AtEnd() const;

@@ -30,7 +30,7 @@ class LocalConsole {
   virtual std::string ReadKey() = 0;
   // Shows what changed on the screen (called before every wait).
   virtual void Present() = 0;
-  virtual void Beep() = 0;           // the local speaker
+  virtual void Beep() = 0;  // the local speaker
   // Around the sysop's shell: give the terminal back, then take it again and repaint.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;

@@ -31,16 +31,19 @@ class Screen {
 
   Screen();
 
-  void Write(std::string_view bytes);            // through the ANSI driver
-  Cell At(int row, int col) const;               // 1-based; outside the screen: a blank
-  void Put(int row, int col, Cell cell);         // direct write, cursor unchanged
-  std::string RowText(int row) const;            // the 80 characters of a row
+  void Write(std::string_view bytes);     // through the ANSI driver
+  Cell At(int row, int col) const;        // 1-based; outside the screen: a blank
+  void Put(int row, int col, Cell cell);  // direct write, cursor unchanged
+  std::string RowText(int row) const;     // the 80 characters of a row
 
   int CursorRow() const { return row_; }
   int CursorCol() const { return col_; }
-  void MoveCursor(int row, int col);             // clamped to the screen
+  void MoveCursor(int row, int col);  // clamped to the screen
   bool CursorVisible() const { return cursor_visible_; }
-  void SetCursorVisible(bool on) { cursor_visible_ = on; touch(); }
+  void SetCursorVisible(bool on) {
+    cursor_visible_ = on;
+    touch();
+  }
 
   // The text window (the rows that scroll and that 2J clears): 1..23 while the door
   // runs, 1..25 while the status area is drawn.
@@ -48,9 +51,9 @@ class Screen {
   int WindowTop() const { return top_; }
   int WindowBottom() const { return bottom_; }
 
-  uint8_t Attribute() const { return attr_; }    // the driver's current colour
+  uint8_t Attribute() const { return attr_; }  // the driver's current colour
   void SetAttribute(uint8_t attr) { attr_ = attr; }
-  void ClearAll(uint8_t attr = 0x07);            // every cell blank, cursor home
+  void ClearAll(uint8_t attr = 0x07);  // every cell blank, cursor home
 
   int BellCount() const { return bells_; }
 

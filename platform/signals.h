@@ -6,7 +6,7 @@ namespace platform {
 
 void InstallSignalHandlers();
 bool HangupReceived();
-int HangupFd();          // readable once a hang-up was received; -1 before installation
+int HangupFd();  // readable once a hang-up was received; -1 before installation
 void ResetHangupForTests();
 
 }  // namespace platform

@@ -18,6 +18,6 @@ std::string GetEnv(std::string_view name);
 int RunInteractiveShell();
 
 std::string CurrentDirectory();
-void ChangeDirectory(const std::string& dir);   // throws common::BasicError 76
+void ChangeDirectory(const std::string& dir);  // throws common::BasicError 76
 
 }  // namespace platform

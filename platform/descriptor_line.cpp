@@ -1,0 +1,128 @@
+#include "platform/descriptor_line.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/signals.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kBufferLimit = 64 * 1024;
+constexpr int kFossilAnswer = 6484;
+
+}  // namespace
+
+bool DescriptorUsable(int fd, bool for_writing) {
+  if (fd < 0) return false;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  const int mode = flags & O_ACCMODE;
+  return for_writing ? (mode == O_WRONLY || mode == O_RDWR) : (mode == O_RDONLY || mode == O_RDWR);
+}
+
+void DescriptorLine::Open(int /*port*/, int& inout, bool fossil) {
+  ResetState();
+  const bool usable = DescriptorUsable(in_fd_, false) && DescriptorUsable(out_fd_, true);
+  open_ = usable;
+  if (fossil) inout = usable ? kFossilAnswer : 0;
+}
+
+void DescriptorLine::Fill() {
+  if (!open_ || lost_) return;
+  if (read_pos_ > 0 && read_pos_ == buffer_.size()) {
+    buffer_.clear();
+    read_pos_ = 0;
+  }
+  while (Pending() < kBufferLimit) {
+    pollfd p{in_fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    if (p.revents & POLLNVAL) {
+      lost_ = true;
+      return;
+    }
+    char buf[4096];
+    const ssize_t n = read(in_fd_, buf, sizeof buf);
+    if (n > 0) {
+      buffer_.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    lost_ = true;  // end of input, or EIO / ECONNRESET: the caller is gone
+    return;
+  }
+}
+
+bool DescriptorLine::Lost() {
+  if (!open_) return false;
+  if (!lost_ && (HangupReceived() || !CarrierPresent())) lost_ = true;
+  return lost_;
+}
+
+void DescriptorLine::ReportIfLost() {
+  if (Lost()) NotifyCarrierLost();
+}
+
+void DescriptorLine::PurgeInput() {
+  Fill();
+  buffer_.clear();
+  read_pos_ = 0;
+  ReportIfLost();
+}
+
+bool DescriptorLine::CharWaiting() {
+  Fill();
+  if (Pending() > 0) return true;
+  ReportIfLost();
+  return false;
+}
+
+uint8_t DescriptorLine::ReadChar() {
+  if (Pending() == 0) Fill();
+  if (Pending() == 0) {
+    ReportIfLost();
+    return 0;
+  }
+  return static_cast<uint8_t>(buffer_[read_pos_++]);
+}
+
+void DescriptorLine::SendText(std::string_view bytes) {
+  if (!open_) return;
+  size_t done = 0;
+  while (done < bytes.size() && !Lost()) {
+    const ssize_t n = write(out_fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;  // the loop test sees a hang-up
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Flow control or a full buffer: wait for room, or for a hang-up.
+      pollfd p[2] = {{out_fd_, POLLOUT, 0}, {HangupFd(), POLLIN, 0}};
+      const int ready = poll(p, 2, -1);
+      if (ready > 0 && (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) lost_ = true;
+      continue;
+    }
+    lost_ = true;  // EPIPE, EIO, ECONNRESET and the like: the caller is gone
+  }
+  ReportIfLost();
+}
+
+bool DescriptorLine::CarrierLost() {
+  Fill();
+  const bool lost = Lost();
+  if (lost) NotifyCarrierLost();
+  return lost;
+}
+
+std::unique_ptr<CallerLine> MakeFdLine(int in_fd, int out_fd) {
+  return std::make_unique<DescriptorLine>(in_fd, out_fd);
+}
+
+}  // namespace platform

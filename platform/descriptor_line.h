@@ -1,0 +1,62 @@
+#pragma once
+// A caller line over a pair of descriptors: the common part of every line kind.
+// Reads never block (poll, then read what is there into a buffer); writes complete or
+// end in carrier loss (EPIPE, EIO, ECONNRESET, a hang-up signal); end of input and
+// hang-up count as carrier loss.
+#include <string>
+
+#include "platform/caller_line.h"
+
+namespace platform {
+
+class DescriptorLine : public CallerLine {
+ public:
+  DescriptorLine(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+
+  void Open(int port, int& inout, bool fossil) override;
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+
+  void PurgeInput() override;
+  bool CharWaiting() override;
+  uint8_t ReadChar() override;
+  void SendText(std::string_view bytes) override;
+  bool CarrierLost() override;
+  int InputFd() const override { return open_ ? in_fd_ : -1; }
+
+ protected:
+  // Extra carrier test of a line kind (DCD on a serial port): true when present.
+  virtual bool CarrierPresent() { return true; }
+  // Marks the line as usable or not after a kind's own opening.
+  void SetOpen(bool on) { open_ = on; }
+  void SetDescriptors(int in_fd, int out_fd) {
+    in_fd_ = in_fd;
+    out_fd_ = out_fd;
+  }
+  void ResetState() {
+    lost_ = false;
+    buffer_.clear();
+    read_pos_ = 0;
+  }
+  int in_fd() const { return in_fd_; }
+  int out_fd() const { return out_fd_; }
+
+ private:
+  void Fill();  // reads what is there; sets lost_ on end of input
+  bool Lost();  // lost_, a hang-up signal or the kind's own test
+  void ReportIfLost();
+  size_t Pending() const { return buffer_.size() - read_pos_; }
+
+  int in_fd_;
+  int out_fd_;
+  bool open_ = false;
+  bool lost_ = false;
+  std::string buffer_;
+  size_t read_pos_ = 0;
+};
+
+// True when the descriptor can be used in the given direction (an open descriptor of
+// the right access mode).
+bool DescriptorUsable(int fd, bool for_writing);
+
+}  // namespace platform
