@@ -1,0 +1,127 @@
+// DisplayTextFile: a text file shown page by page, or an ANSI screen sent whole.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "door/display.h"
+#include "door/draw.h"
+#include "door/input.h"
+#include "platform/files.h"
+
+namespace door {
+
+namespace {
+
+constexpr int kLinesPerPage = 21;
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// The lines of a file with CR LF or LF line ends, without the line ends.
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    const bool last = end == std::string::npos;
+    if (last) end = bytes.size();
+    size_t stop = end;
+    if (stop > start && bytes[stop - 1] == '\r') --stop;
+    lines.push_back(bytes.substr(start, stop - start));
+    start = last ? end : end + 1;
+  }
+  return lines;
+}
+
+// A line with a bare cursor move or the cursor save marks an ANSI screen.
+bool IsAnsiScreenLine(std::string line) {
+  for (char& ch : line) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (const std::string_view move : {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"}) {
+    if (line.find(move) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool IsRegularFile(const platform::fs::path& path) {
+  std::error_code error;
+  return platform::fs::is_regular_file(path, error);
+}
+
+bool IsExitAnswer(const std::string& answer) {
+  return answer == "E" || answer == "e";
+}
+
+void ShowAnsiScreen(Door& door, const std::vector<std::string>& lines) {
+  // The file's own line breaks are kept: without them an ANSI screen drawn line by
+  // line would run its lines together.
+  std::string joined;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) joined += "\r\n";
+    joined += lines[i];
+  }
+  if (door.caller.local_display == -1) door.console.screen().Write(joined);
+  if (door.caller.local_mode == 0 && door.line) door.line->SendText(joined + '\0');
+  door.state.cursor_row = static_cast<int>(lines.size());
+}
+
+void ShowPlainLines(Door& door, const std::vector<std::string>& lines, int display_mode) {
+  int counter = 1;
+  for (const std::string& line : lines) {
+    if (display_mode == 2) {
+      // PrintAt serves both sides (and honours the local display switch itself).
+      PrintAt(door, std::string_view(line), 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    } else {
+      if (door.caller.local_display == -1) {
+        platform::Screen& screen = door.console.screen();
+        screen.SetAttribute(0x0F);
+        screen.Write(line + "\r\n");
+      }
+      if (door.caller.local_mode == 0 && door.line) {
+        door.line->SendText(line + std::string("\0\r\n", 3));
+      }
+    }
+    ++door.state.cursor_row;
+    door.state.cursor_col = 1;
+    if (++counter == kLinesPerPage + 1) {
+      PressEnterOrExit(door);
+      if (IsExitAnswer(door.state.input_text)) return;
+      counter = 1;
+      ClearScreen(door, 0);
+    }
+  }
+}
+
+}  // namespace
+
+void DisplayTextFile(Door& door, std::string path, int pause_at_end, int display_mode) {
+  path = Trim(path);
+  const auto found = path.empty() ? std::nullopt : platform::ResolveExisting(path);
+  if (!found || !IsRegularFile(*found)) {
+    NewLines(door, 1);
+    PrintAt(door, std::string_view("File not found!"), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    WaitSeconds(door, 2);
+    return;
+  }
+  if (display_mode == 1) {
+    ClearScreen(door, 0);
+  } else {
+    PrintAt(door, std::string_view(""), 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  }
+
+  const std::vector<std::string> lines = SplitLines(platform::ReadWholeFile(*found));
+  if (std::any_of(lines.begin(), lines.end(), IsAnsiScreenLine)) {
+    ShowAnsiScreen(door, lines);
+  } else {
+    ShowPlainLines(door, lines, display_mode);
+  }
+  if (pause_at_end == 1) PressEnter(door);
+}
+
+}  // namespace door
