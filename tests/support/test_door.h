@@ -19,7 +19,7 @@ struct TestDoorOptions {
   bool local_display = true;
   common::CivilTime start{2026, 12, 22, 15, 0, 0, 0};
   // Makes the local console instead of a headless one (a scripted keyboard, say).
-  std::function<std::unique_ptr<platform::LocalConsole>()> make_console;
+  std::function<std::unique_ptr<platform::LocalConsole>()> make_console = nullptr;
 };
 
 class TestDoor {
