@@ -1,5 +1,7 @@
 #include "common/score_file.h"
 
+#include <optional>
+
 #include "common/basic_number.h"
 #include "common/text.h"
 
@@ -12,14 +14,77 @@ std::string QuotedValue(std::string_view line) {
   return std::string(line.substr(first + 1, last - first - 1));
 }
 
+namespace {
+
+// How a line of the file looks: a quoted text, a bare number, or other bare text.
+enum class LineKind { kQuoted, kNumber, kText };
+
+LineKind KindOf(std::string_view line) {
+  const std::string trimmed = Trim(line);
+  if (!trimmed.empty() && trimmed.front() == '"') return LineKind::kQuoted;
+  size_t i = 0;
+  if (i < trimmed.size() && (trimmed[i] == '-' || trimmed[i] == '+')) ++i;
+  if (i < trimmed.size() && trimmed[i] == '.') ++i;
+  if (i < trimmed.size() && trimmed[i] >= '0' && trimmed[i] <= '9') {
+    // A date written without quotes is text, not a number.
+    return IsDateText(trimmed) ? LineKind::kText : LineKind::kNumber;
+  }
+  return LineKind::kText;
+}
+
+// The value a line stands for: the quoted text, or the bare line trimmed.
+std::string ValueOf(std::string_view line) {
+  return QuotedValue(line);
+}
+
+bool IsBlank(std::string_view line) {
+  return Trim(line).empty();
+}
+
+}  // namespace
+
+bool IsDateText(std::string_view text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
+  for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
 std::vector<ScoreEntry> ParseScoreFile(std::string_view bytes) {
   const std::vector<std::string> lines = SplitLines(bytes);
   std::vector<ScoreEntry> entries;
-  for (size_t i = 0; i + 1 < lines.size(); i += 3) {
+  size_t i = 0;
+  const auto at = [&](size_t k) -> std::optional<std::string_view> {
+    if (k >= lines.size()) return std::nullopt;
+    return std::string_view(lines[k]);
+  };
+  while (i < lines.size()) {
+    // Between entries: blank lines and stray numbers belong to no entry.
+    if (IsBlank(lines[i]) || KindOf(lines[i]) == LineKind::kNumber) {
+      ++i;
+      continue;
+    }
+    const std::string first = ValueOf(lines[i]);
+    const auto second = at(i + 1);
+    if (!second || KindOf(*second) == LineKind::kNumber) {
+      // One line short: a date without a name has no owner and is dropped; a name
+      // without its date keeps its score.
+      if (!IsDateText(first)) {
+        entries.push_back({"", first, second ? ToLong(Trim(*second)) : 0});
+      }
+      i += second ? 2 : 1;
+      continue;
+    }
     ScoreEntry entry;
-    entry.date = QuotedValue(lines[i]);
-    entry.name = QuotedValue(lines[i + 1]);
-    if (i + 2 < lines.size()) entry.score = ToLong(lines[i + 2]);
+    entry.date = first;
+    entry.name = ValueOf(*second);
+    i += 2;
+    const auto third = at(i);
+    // A score line that is the next entry's date means this entry lost its score.
+    if (third && !(KindOf(*third) != LineKind::kNumber && IsDateText(ValueOf(*third)))) {
+      entry.score = ToLong(KindOf(*third) == LineKind::kQuoted ? ValueOf(*third) : *third);
+      ++i;
+    }
     entries.push_back(std::move(entry));
   }
   return entries;

@@ -22,11 +22,23 @@ struct ScoreEntry {
 // taken whole, trimmed. So a name that itself contains a quote survives a rewrite.
 std::string QuotedValue(std::string_view line);
 
-// Reads every entry. A damaged file is read as far as it goes: an entry cut short at the
-// end keeps what it has (a missing score counts 0) as long as it has a name line; a
-// score line that is not a number reads as its leading number (0 when none), clamped to
-// 32 bits. Nothing is ever dropped that has a name.
+// Reads every entry. The door and varnkill both read through here, so a damaged file
+// means the same to both. A damaged file is read as far as it goes, and a fault in one
+// entry never costs the entries after it:
+//  - blank lines, and bare numbers where an entry should start, belong to no entry;
+//  - an entry cut short keeps what it has: a missing score counts 0 (also when the
+//    line after the name is already the next entry's quoted date); a name without its
+//    date keeps its score with an empty date; a date without a name has no owner and
+//    is dropped;
+//  - a score that is not a number reads as its leading number (0 when none; a quoted
+//    score as the number inside the quotes), rounded and clamped to 32 bits;
+//  - a line without quotes is taken whole, trimmed; a quoted value is the text
+//    between the line's first and last quote, so a name holding a quote survives.
+// Rewriting what was read gives a well-formed file: nothing that has a name is lost.
 std::vector<ScoreEntry> ParseScoreFile(std::string_view bytes);
+
+// True for a date text of the form MM-DD-YYYY (digits and the two "-").
+bool IsDateText(std::string_view text);
 
 std::string FormatScoreEntry(const ScoreEntry& entry);
 std::string FormatScoreFile(const std::vector<ScoreEntry>& entries);

@@ -1,18 +1,39 @@
 #pragma once
 // The game's data files: the score file and top list, the bulletin, the day log and the
-// winners file. Every rewrite is atomic; read-modify-write runs under the file's lock.
+// winners file, all in the door's current directory and found in any case.
+//
+// Every rewrite is atomic (temporary file and rename). The score file's read-merge-
+// rewrite runs under the score file's lock (the lock varnkill takes too), re-reading
+// the file under the lock so that a game another node finished in between is kept; the
+// same lock guards the creation of the score and winners files. The day log's scan,
+// reset and append run under the day log's lock. Tables grow as needed.
+//
+// A damaged score or winners file is read as common::ParseScoreFile describes, the
+// same way varnkill reads it. A failed file step (an unreadable file, a full disk, a
+// bulletin path whose directory does not exist) goes to the error trap with the line
+// codes below; the score file is always written before the bulletin is attempted.
 #include "game/game_state.h"
 
 namespace game {
 
+// The lines the game's file steps hand to the error trap.
+namespace data_line {
+inline constexpr int kScoreFile = 2510;
+inline constexpr int kBulletin = 2520;
+inline constexpr int kDayLog = 2530;
+inline constexpr int kWinnersFile = 2540;
+}  // namespace data_line
+
 // Score file VARN.SCR.
-void CreateScoreFile(GameDoor& g);
+void CreateScoreFile(GameDoor& g);  // one entry for the caller; an existing file stays
+// Fills score_table from the file; a score file that is gone (the month was closed
+// while the door ran) reads as empty.
 void ReadScoreFile(GameDoor& g);
-void UpdateScores(GameDoor& g);     // merges game_score, rewrites, ranks, clears, bulletin
+void UpdateScores(GameDoor& g);  // merges game_score, rewrites, ranks, clears, bulletin
 void RankScores(std::vector<ScoreTableEntry>& table);
 void ShowTopList(GameDoor& g);
 
-// Bulletin at bulletin_path.
+// Bulletin at bulletin_path (nothing is written when the path is empty).
 void WriteBulletin(GameDoor& g);
 // The bulletin's bytes for a ranked table (names padded in the table as a side effect).
 std::string BulletinText(std::vector<ScoreTableEntry>& table, const std::string& winner_name,
@@ -23,8 +44,21 @@ void CountGamesToday(GameDoor& g);  // may continue at MaxGamesReached (does not
 void ResetUserFile(GameDoor& g);    // with user_file_missing, ends through QuitGame
 void AppendUserRecord(GameDoor& g);
 
+// One record of the day log: "MM-DD-YYYY","Name",1 (CR LF added by the writers).
+struct UserRecord {
+  std::string date;
+  std::string name;
+  float count = 0;
+};
+std::string FormatUserRecord(const std::string& date, const std::string& name, int count);
+// Reads a record as far as it goes: the date is the first quoted field, the count the
+// number after the last comma (0 when none), the name what stands between (a name may
+// hold commas and quotes).
+UserRecord ParseUserRecord(const std::string& line);
+
 // Winners file VARN.WIN.
-void CreateWinnersFile(GameDoor& g);
+void CreateWinnersFile(GameDoor& g);  // "No Winner", 0; an existing file stays
+// A winners file without a readable entry shows the placeholder winner.
 void ReadWinnersFile(GameDoor& g);
 
 }  // namespace game
