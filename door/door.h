@@ -33,6 +33,7 @@ struct DoorState {
   int16_t door_start_minute = 0;     // minute of the day the door started
   int32_t last_activity = 0;         // second of the day of the last keystroke
   int64_t last_activity_ms = 0;      // the same moment on the monotonic clock
+  int32_t last_activity_seen = -1;   // the last_activity that last_activity_ms matches
   int16_t minutes_in_door = 0;
 
   int16_t fossil_mode = 0;           // 1: "FD" on the command line
@@ -50,6 +51,7 @@ struct DoorState {
   bool skip_newline = false;         // set by the press-ENTER prompts
   int last_refresh_second = -1;      // the status refresh already done in this second
   bool exiting = false;              // DoorExit or ErrorTrap is running
+  bool trapping = false;             // ErrorTrap is running
 };
 
 // Thrown by the routines that end the program, after they have done their work; main

@@ -11,6 +11,14 @@ namespace door {
 [[noreturn]] void DoorExit(Door& door, std::string mode);
 [[noreturn]] void ErrorTrap(Door& door, int line, int error);
 
+// The blanks that centre a farewell text for a plain caller: (80 - length) / 2, the
+// text cut to 78 characters, rounded half to even.
+int FarewellPad(const std::string& text);
+
+// Thrown by CarrierLost when the carrier drops while the door is already leaving; the
+// exit catches it and carries on with the write-back.
+struct CarrierLostWhileExiting {};
+
 // The message the error trap shows for an error number ("Undefined error" for others).
 std::string ErrorMessage(int error);
 // The LINTEL.ERR line, CR LF included.

@@ -12,8 +12,8 @@ namespace door {
 // echo colours, auto_return, prompt (with markup), prompt colours, prompt row and
 // column (0: current), echo (1 shows accepted characters).
 void InputLine(Door& door, int max_length, int32_t timeout_seconds, int echo_fg, int echo_bg,
-               int auto_return, std::string prompt, int prompt_fg, int prompt_bg,
-               int prompt_row, int prompt_col, int echo);
+               int auto_return, std::string prompt, int prompt_fg, int prompt_bg, int prompt_row,
+               int prompt_col, int echo);
 
 void PressEnter(Door& door);
 void PressEnterOrExit(Door& door);
@@ -22,6 +22,13 @@ void DetectAnsi(Door& door);
 void CheckTime(Door& door);
 [[noreturn]] void CarrierLost(Door& door);
 int32_t SecondsOfDay(Door& door);
+
+// Notes a keystroke now: last_activity and its monotonic twin.
+void MarkActivity(Door& door);
+// The key code of a local key: its first two characters as a little-endian number.
+int KeyCode(const std::string& key);
+// The inactivity message for a limit in seconds ("Keyboard timeout after 3.0 minutes . . .").
+std::string InactivityMessage(int limit_seconds);
 
 // Blocks until the caller's line, the local keyboard or a hang-up has something, or the
 // monotonic deadline passes (deadline_ms < 0: none). Presents the local screen first.

@@ -1,0 +1,247 @@
+// The door's start-up: command tail, local mode, configuration file, drop file, status
+// line and the caller line, in that order.
+#include "door/startup.h"
+
+#include <string>
+#include <string_view>
+
+#include "common/basic_error.h"
+#include "common/basic_number.h"
+#include "common/date_time.h"
+#include "common/text.h"
+#include "door/display.h"
+#include "door/draw.h"
+#include "door/error_lines.h"
+#include "door/exit.h"
+#include "door/input.h"
+#include "door/local_message.h"
+#include "door/sysop.h"
+#include "dropfile/dispatch.h"
+#include "platform/system.h"
+
+namespace door {
+
+namespace {
+
+constexpr int kFossilAnswer = 6484;
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+void CheckOsVersion(Door& door) {
+  if (platform::OsMajorVersion() >= 3) return;
+  door.console.Beep();
+  LocalClear(door);
+  LocalNewLine(door);
+  LocalText(door, 0, 0, 0x07, "This program requires the use of DOS 3.x and above!!");
+  LocalNewLine(door);
+  door.console.Beep();
+  WaitSeconds(door, 3);
+  DoorExit(door, "N");
+}
+
+void InitialiseState(Door& door) {
+  const common::CivilTime now = door.clock.Now();
+  door.caller.time_adjust = 0;
+  door.state.door_start_minute = static_cast<int16_t>(common::MinuteOfDay(now));
+  MarkActivity(door);
+  door.state.cursor_row = 1;
+  door.state.cursor_col = 1;
+}
+
+void FillLocalCaller(Door& door) {
+  const common::CivilTime now = door.clock.Now();
+  auto& c = door.caller;
+  c.caller_name = "SysOp";
+  c.first_name = "SysOp";
+  c.minutes_allowed = 999;
+  c.times_on = 1;
+  door.state.bbs_name = "Local";
+  c.com_port = 1;
+  c.node_number = 1;
+  c.local_mode = 1;
+  c.local_display = -1;
+  c.logon_time = common::HourMinuteText(now);
+  c.logon_minute = static_cast<int16_t>(common::MinuteOfDay(now));
+  c.last_call_date = common::DateDigits(now);
+  c.baud_text = "LOCAL";
+  c.locked_baud_text = "LOCAL";
+  c.ansi_enabled = -1;
+  c.color_enabled = -1;
+}
+
+[[noreturn]] void NoConfigurationFile(Door& door) {
+  LocalClear(door);
+  door.console.Beep();
+  BigText(door, "ERROR!", "#", 8, 20, 207);
+  LocalText(door, 20, 20, 0x07, "No Configuration file has been specified!");
+  WaitSeconds(door, 3);
+  throw ProgramEnd{0};
+}
+
+// Lines 1 to 4 of the configuration file; the file stays open after them.
+void ReadConfiguration(Door& door, const std::string& path) {
+  const auto found = platform::ResolveExisting(path);
+  if (!found || !platform::fs::is_regular_file(*found)) {
+    ErrorTrap(door, error_line::kStartup, common::error::kFileNotFound);
+  }
+  try {
+    door.config.emplace(*found);
+  } catch (const common::BasicError& e) {
+    ErrorTrap(door, error_line::kStartup, e.number());
+  }
+  std::string lines[4];
+  for (auto& line : lines) {
+    const auto next = door.config->Next();
+    if (!next) ErrorTrap(door, error_line::kStartup, common::error::kInputPastEnd);
+    line = *next;
+  }
+  door.caller.dropfile_path = DropFilePathFromConfig(lines[0]);
+  door.state.bbs_name = common::Trim(lines[1]);
+  door.state.sysop_first_name = common::Trim(lines[2]);
+  door.state.sysop_last_name = common::Trim(lines[3]);
+  door.state.sysop_name = door.state.sysop_first_name + " " + door.state.sysop_last_name;
+}
+
+[[noreturn]] void EndProgram(Door& door) {
+  if (door.config) door.config->Close();
+  throw ProgramEnd{0};
+}
+
+void ReadCallerRecord(Door& door) {
+  using Status = dropfile::ReadOutcome::Status;
+  const dropfile::ConfigLineSource config_lines = [&door]() -> std::optional<std::string> {
+    if (!door.config || !door.config->IsOpen()) return std::nullopt;
+    return door.config->Next();
+  };
+  dropfile::ReadOutcome outcome;
+  try {
+    outcome =
+        dropfile::ReadDropFile(door.caller, *door.dropfile_io, config_lines, door.clock.Now());
+  } catch (const common::BasicError& e) {
+    outcome = {Status::kErrorTrap, e.number(), error_line::kStartup};
+  }
+  switch (outcome.status) {
+    case Status::kOk:
+      return;
+    case Status::kConfigurationError:
+      door.console.Beep();
+      LocalNewLine(door);
+      LocalText(door, 0, 0, 0x07,
+                "Configuration error!  You must specify the path to one of the following:");
+      LocalNewLine(door);
+      LocalText(door, 0, 0, 0x07, "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
+      LocalNewLine(door);
+      LocalText(door, 0, 0, 0x07,
+                "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.");
+      LocalNewLine(door);
+      WaitSeconds(door, 3);
+      EndProgram(door);
+    case Status::kMissingFile:
+      LocalClear(door);
+      door.console.Beep();
+      LocalText(door, 19, 20, 0x0C, "Error reading System File!!");
+      WaitSecondsOrKey(door, 3);
+      ErrorTrap(door, outcome.line_code, common::error::kFileNotFound);
+    case Status::kErrorTrap:
+      ErrorTrap(door, outcome.line_code, outcome.error_number);
+    case Status::kSilentEnd:
+      EndProgram(door);
+    case Status::kPcboardSysShort:
+      door.console.Beep();
+      LocalText(door, 0, 0, 0x07, "Error reading PCBOARD.SYS");
+      LocalNewLine(door);
+      WaitSecondsOrKey(door, 4);
+      EndProgram(door);
+  }
+  EndProgram(door);
+}
+
+void Normalise(dropfile::CallerRecord& c) {
+  if (c.first_name.empty()) {
+    const size_t blank = c.caller_name.find(' ');
+    if (blank != std::string::npos) c.first_name = c.caller_name.substr(0, blank);
+  }
+  c.local_mode = c.baud_text == "LOCAL" ? 1 : 0;
+}
+
+}  // namespace
+
+void ReadCommandTail(DoorState& state, const std::string& command_tail) {
+  const std::string tail = common::ToUpper(common::TrimLeft(command_tail));
+  state.command_tail = tail;
+  if (Contains(tail, "/") || Contains(tail, "*")) {
+    if (Contains(tail, "%IRQ%")) {
+      state.irq_number = common::ToInteger(platform::GetEnv("IRQ"));
+    } else {
+      const size_t slash = tail.find('/');
+      const size_t from = slash == std::string::npos ? 0 : slash + 1;
+      state.irq_number = common::ToInteger(tail.substr(std::min(from, tail.size()), 2));
+    }
+  }
+  if (Contains(tail, "FD")) state.fossil_mode = 1;
+}
+
+std::string DropFilePathFromConfig(const std::string& line) {
+  std::string path = common::ToUpper(common::Trim(line));
+  for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
+    const std::string token = std::string("%") + name + "%";
+    const size_t at = path.find(token);
+    if (at != std::string::npos) path.replace(at, token.size(), platform::GetEnv(name));
+  }
+  return path;
+}
+
+void OpenCallerLine(Door& door) {
+  auto& state = door.state;
+  const bool fossil = state.fossil_mode == 1;
+  if (!door.line) door.line = door.make_line(fossil);
+  bool usable = false;
+  if (door.line) {
+    if (fossil) {
+      int status = state.fossil_status;
+      door.line->Open(door.caller.com_port, status, true);
+      state.fossil_status = static_cast<int16_t>(status);
+      usable = status == kFossilAnswer;
+    } else {
+      int irq = state.irq_number;
+      door.line->Open(door.caller.com_port, irq, false);
+      usable = door.line->IsOpen();
+    }
+  }
+  if (usable) return;
+  // No driver, or a port that cannot be opened: the sysop sees why, the caller's record
+  // is still written back.
+  ClearScreen(door, 0);
+  PrintAt(door, std::string_view("Fossil driver not initialized!"), 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+  WaitSeconds(door, 5);
+  DoorExit(door, "Y");
+}
+
+void DoorStartup(Door& door, const std::string& command_tail) {
+  CheckOsVersion(door);
+  InitialiseState(door);
+  ReadCommandTail(door.state, command_tail);
+
+  if (Contains(door.state.command_tail, "LOCAL")) {
+    FillLocalCaller(door);
+  } else {
+    // The path is opened as it was typed: the upper-cased tail serves the flag tests only.
+    const std::string typed = common::TrimLeft(command_tail);
+    const std::string path = common::Trim(typed.substr(0, typed.find(' ')));
+    if (path.empty()) NoConfigurationFile(door);
+    ReadConfiguration(door, path);
+    ReadCallerRecord(door);
+  }
+
+  Normalise(door.caller);
+  DrawStatusLine(door);
+  if (door.caller.local_mode == 1) return;
+
+  OpenCallerLine(door);
+  door.line->RegisterCarrierHandler([&door] { CarrierLost(door); });
+  door.line->EnableCarrierNotification(true);
+}
+
+}  // namespace door
