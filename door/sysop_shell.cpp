@@ -30,8 +30,7 @@ void SysopShell(Door& door) {
   screen.SetWindow(1, 23);
 
   // The time in the shell is not the caller's inactivity.
-  state.last_activity = SecondsOfDay(door);
-  state.last_activity_ms = door.clock.MonotonicMs();
+  MarkActivity(door);
 
   ClearScreen(door, 0);
   NewLines(door, 2);
