@@ -1,0 +1,237 @@
+#include "platform/caller_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/signals.h"
+#include "platform/stdio_line.h"
+
+namespace {
+
+class FdLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::InstallSignalHandlers();
+    platform::ResetHangupForTests();
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    line = platform::MakeFdLine(fds[0], fds[0]);
+    int status = 0;
+    line->Open(1, status, true);
+    EXPECT_EQ(status, 6484);
+  }
+  void TearDown() override {
+    line.reset();
+    close(fds[0]);
+    if (fds[1] >= 0) close(fds[1]);
+    platform::ResetHangupForTests();
+  }
+  std::string ReadPeer() {
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = recv(fds[1], buf, sizeof buf, MSG_DONTWAIT)) > 0) out.append(buf, n);
+    return out;
+  }
+  int fds[2] = {-1, -1};
+  std::unique_ptr<platform::CallerLine> line;
+};
+
+TEST_F(FdLineTest, BytesBothWaysWithoutBlocking) {
+  EXPECT_TRUE(line->IsOpen());
+  EXPECT_FALSE(line->CharWaiting());
+  EXPECT_EQ(line->ReadChar(), 0);
+  ASSERT_EQ(write(fds[1], "ab\xff", 3), 3);
+  EXPECT_TRUE(line->CharWaiting());
+  EXPECT_EQ(line->ReadChar(), 'a');
+  EXPECT_EQ(line->ReadChar(), 'b');
+  EXPECT_EQ(line->ReadChar(), 0xff);
+  EXPECT_EQ(line->ReadChar(), 0);
+  line->SendText("hello\r\n");
+  EXPECT_EQ(ReadPeer(), "hello\r\n");
+  ASSERT_EQ(write(fds[1], "junk", 4), 4);
+  line->PurgeInput();
+  EXPECT_FALSE(line->CharWaiting());
+  EXPECT_FALSE(line->CarrierLost());
+  EXPECT_EQ(line->InputFd(), fds[0]);
+}
+
+TEST_F(FdLineTest, PeerCloseIsCarrierLossAfterTheLastBytes) {
+  int calls = 0;
+  line->RegisterCarrierHandler([&] { ++calls; });
+  line->EnableCarrierNotification(true);
+  ASSERT_EQ(write(fds[1], "Q", 1), 1);
+  close(fds[1]);
+  fds[1] = -1;
+  EXPECT_EQ(line->ReadChar(), 'Q');  // what was sent before the hang-up still arrives
+  EXPECT_EQ(line->ReadChar(), 0);
+  EXPECT_TRUE(line->CarrierLost());
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(line->CarrierLost());
+  EXPECT_EQ(calls, 1);  // notified once
+}
+
+TEST_F(FdLineTest, WriteToClosedPeerIsCarrierLossNotDeath) {
+  signal(SIGPIPE, SIG_DFL);
+  platform::InstallSignalHandlers();  // must ignore SIGPIPE again
+  shutdown(fds[1], SHUT_RD);
+  close(fds[1]);
+  fds[1] = -1;
+  bool notified = false;
+  line->RegisterCarrierHandler([&] { notified = true; });
+  line->EnableCarrierNotification(true);
+  line->SendText(std::string(100000, 'x'));
+  EXPECT_TRUE(notified);
+  EXPECT_TRUE(line->CarrierLost());
+}
+
+TEST_F(FdLineTest, HandlerMayThrowOutOfACall) {
+  line->RegisterCarrierHandler([] { throw 42; });
+  line->EnableCarrierNotification(true);
+  close(fds[1]);
+  fds[1] = -1;
+  EXPECT_THROW(line->CharWaiting(), int);
+  EXPECT_NO_THROW(line->CharWaiting());  // once only
+}
+
+TEST_F(FdLineTest, HangupSignalIsCarrierLoss) {
+  EXPECT_FALSE(line->CarrierLost());
+  raise(SIGHUP);
+  EXPECT_TRUE(platform::HangupReceived());
+  EXPECT_TRUE(line->CarrierLost());
+  char byte;
+  EXPECT_EQ(read(platform::HangupFd(), &byte, 1), 1);  // the wait descriptor is readable
+  platform::ResetHangupForTests();
+  EXPECT_FALSE(platform::HangupReceived());
+}
+
+TEST_F(FdLineTest, TermSignalIsCarrierLossAndClosedLineReportsNone) {
+  raise(SIGTERM);
+  EXPECT_TRUE(line->CarrierLost());
+  line->Close();
+  EXPECT_FALSE(line->IsOpen());
+  EXPECT_FALSE(line->CarrierLost());
+  EXPECT_EQ(line->InputFd(), -1);
+}
+
+TEST(FdLineOpenTest, UnusableDescriptorsDoNotAnswerAsADriver) {
+  auto line = platform::MakeFdLine(-1, 1);
+  int status = 0;
+  line->Open(1, status, true);
+  EXPECT_NE(status, 6484);
+  EXPECT_FALSE(line->IsOpen());
+}
+
+// A pseudo-terminal pair, as a Linux BBS runs doors on.
+struct Pty {
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  }
+  ~Pty() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  int master = -1;
+  int slave = -1;
+};
+
+TEST(PtyLineTest, ClosingTheMasterIsHangUp) {
+  platform::ResetHangupForTests();
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  auto line = platform::MakeStdioLineOn(pty.slave, pty.slave);
+  int status = 0;
+  line->Open(1, status, true);
+  EXPECT_EQ(status, 6484);
+  ASSERT_EQ(write(pty.master, "z", 1), 1);
+  pollfd p{pty.slave, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 2000), 1);
+  EXPECT_EQ(line->ReadChar(), 'z');
+  EXPECT_FALSE(line->CarrierLost());
+  close(pty.master);
+  pty.master = -1;
+  EXPECT_TRUE(line->CarrierLost());
+}
+
+TEST(PtyLineTest, RawWhileOpenAndRestoredOnClose) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ECHO);  // a fresh pty is cooked
+  {
+    auto line = platform::MakeStdioLineOn(pty.slave, pty.slave);
+    int status = 0;
+    line->Open(1, status, true);
+    termios raw{};
+    ASSERT_EQ(tcgetattr(pty.slave, &raw), 0);
+    EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
+    EXPECT_FALSE(raw.c_iflag & (ICRNL | ISTRIP | IXON));
+    EXPECT_FALSE(raw.c_oflag & OPOST);
+    EXPECT_EQ(raw.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    // Bytes pass untouched: CR stays CR, bit 7 stays, ^C is a byte.
+    ASSERT_EQ(write(pty.master, "\r\xe9\x03", 3), 3);
+    pollfd p{pty.slave, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 2000), 1);
+    EXPECT_EQ(line->ReadChar(), '\r');
+    EXPECT_EQ(line->ReadChar(), 0xe9);
+    EXPECT_EQ(line->ReadChar(), 0x03);
+    line->SendText("a\nb");
+    char buf[8] = {};
+    pollfd m{pty.master, POLLIN, 0};
+    ASSERT_EQ(poll(&m, 1, 2000), 1);
+    ASSERT_EQ(read(pty.master, buf, sizeof buf), 3);
+    EXPECT_EQ(std::string(buf, 3), "a\nb");  // no LF to CR LF
+    line->Close();
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    line->Open(1, status, true);  // opened again: raw again, restored by the destructor
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+TEST(SerialLineTest, MissingDeviceLeavesTheLineClosedAndLost) {
+  setenv("VARNOK_COM2", "/nonexistent/ttyS9", 1);
+  auto line = platform::MakeSerialLine();
+  int irq = 3;
+  line->Open(2, irq, false);
+  EXPECT_FALSE(line->IsOpen());
+  EXPECT_TRUE(line->CarrierLost());
+  unsetenv("VARNOK_COM2");
+}
+
+TEST(SerialLineTest, DeviceFromTheEnvironment) {
+  platform::ResetHangupForTests();
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  setenv("VARNOK_COM1", ptsname(pty.master), 1);
+  auto line = platform::MakeSerialLine();
+  int irq = 4;
+  line->Open(1, irq, false);
+  unsetenv("VARNOK_COM1");
+  ASSERT_TRUE(line->IsOpen());
+  EXPECT_FALSE(line->CarrierLost());  // a pty has no modem lines: DCD is not watched
+  line->SendText("OK");
+  char buf[4] = {};
+  pollfd m{pty.master, POLLIN, 0};
+  ASSERT_EQ(poll(&m, 1, 2000), 1);
+  EXPECT_EQ(read(pty.master, buf, sizeof buf), 2);
+  line->Close();
+  EXPECT_FALSE(line->IsOpen());
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using common::BasicError;
+
+// A scratch directory, made current for the test and removed afterwards.
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/varnok-files-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(dir_);
+    unsetenv("VARNOK_DRIVE_C");
+  }
+  static void Touch(const fs::path& p, const std::string& content = "x") {
+    std::ofstream(p, std::ios::binary) << content;
+  }
+  int ErrorOf(auto&& action) {
+    try {
+      action();
+    } catch (const BasicError& e) {
+      return e.number();
+    }
+    return 0;
+  }
+  fs::path dir_;
+  fs::path old_cwd_;
+};
+
+using ResolveTest = TempDir;
+
+TEST_F(ResolveTest, ComponentByComponentIgnoringCase) {
+  fs::create_directories("Pcb/Main");
+  fs::create_directories("gen");
+  Touch("Pcb/Main/PcBoard.Sys");
+  Touch("door.sys");
+  Touch("VARN.SCR");
+
+  EXPECT_EQ(platform::ResolveExisting("PCB\\MAIN\\PCBOARD.SYS"), fs::path("Pcb/Main/PcBoard.Sys"));
+  EXPECT_EQ(platform::ResolveExisting("DOOR.SYS"), fs::path("door.sys"));
+  EXPECT_EQ(platform::ResolveExisting(".\\pcb\\.\\main\\..\\MAIN\\pcboard.sys"),
+            fs::path("Pcb/Main/../Main/PcBoard.Sys"));
+  EXPECT_TRUE(platform::ResolveExisting("Pcb\\main\\..\\..\\GEN"));
+  EXPECT_EQ(platform::ResolveExisting("pcb/nothere/pcboard.sys"), std::nullopt);
+  EXPECT_EQ(platform::ResolveExisting("door.sys\\x"), std::nullopt);
+  EXPECT_EQ(platform::FindDataFile("varn.scr"), fs::path("VARN.SCR"));
+  EXPECT_EQ(platform::FindDataFile("VARN.USR"), std::nullopt);
+  EXPECT_EQ(platform::DataFilePath("Varn.Usr"), fs::path("Varn.Usr"));
+  EXPECT_EQ(platform::DataFilePath("varn.scr"), fs::path("VARN.SCR"));
+
+  // Absolute paths and drive letters.
+  const auto abs = platform::ResolveExisting((dir_ / "PCB" / "MAIN" / "PCBOARD.SYS").string());
+  EXPECT_EQ(abs, dir_ / "Pcb/Main/PcBoard.Sys");
+  setenv("VARNOK_DRIVE_C", dir_.c_str(), 1);
+  EXPECT_EQ(platform::ResolveExisting("c:\\PCB\\MAIN\\PCBOARD.SYS"), dir_ / "Pcb/Main/PcBoard.Sys");
+  EXPECT_EQ(platform::DriveDirectory('c'), dir_);
+  EXPECT_EQ(platform::DriveDirectory('D'), fs::path("/"));
+}
+
+TEST_F(ResolveTest, ExactNameFirstAndAmbiguityIsNotAMatch) {
+  Touch("Door.Sys", "a");
+  Touch("DOOR.SYS", "b");
+  EXPECT_EQ(platform::ResolveExisting("DOOR.SYS"), fs::path("DOOR.SYS"));
+  EXPECT_EQ(platform::ResolveExisting("Door.Sys"), fs::path("Door.Sys"));
+  EXPECT_EQ(platform::ResolveExisting("door.sys"), std::nullopt);
+}
+
+TEST_F(ResolveTest, ForWrite) {
+  fs::create_directories("Gen");
+  Touch("Gen/TopList.Ans");
+  EXPECT_EQ(platform::ResolveForWrite("GEN\\TOPLIST.ANS"), fs::path("Gen/TopList.Ans"));
+  EXPECT_EQ(platform::ResolveForWrite("gen\\new.ans"), fs::path("Gen/new.ans"));
+  EXPECT_EQ(ErrorOf([] { platform::ResolveForWrite("nodir\\new.ans"); }), 76);
+  EXPECT_EQ(ErrorOf([] { platform::ResolveForWrite("gen\\"); }), 64);
+}
+
+using FileIoTest = TempDir;
+
+TEST_F(FileIoTest, AtomicRewriteLeavesNoTemporaryFile) {
+  Touch("VARN.SCR", "old contents");
+  platform::WriteFileAtomic("VARN.SCR", "new\r\ncontents\r\n");
+  EXPECT_EQ(platform::ReadWholeFile("VARN.SCR"), "new\r\ncontents\r\n");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(".")) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(FileIoTest, FailedAtomicWriteKeepsTheOldFile) {
+  Touch("VARN.SCR", "old contents");
+  // The target is a non-empty directory: the rename fails after the data is written.
+  fs::create_directories("VARN.WIN/inside");
+  EXPECT_EQ(ErrorOf([] { platform::WriteFileAtomic("VARN.WIN", "data"); }), 75);
+  EXPECT_EQ(ErrorOf([] { platform::WriteFileAtomic("missing/VARN.SCR", "data"); }), 76);
+  EXPECT_EQ(platform::ReadWholeFile("VARN.SCR"), "old contents");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(".")) ++entries;
+  EXPECT_EQ(entries, 2);  // VARN.SCR and the directory, no temporary file
+}
+
+TEST_F(FileIoTest, DiskFullIsErrorSixtyOne) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(ErrorOf([] { platform::AppendToFile("/dev/full", "x"); }), 61);
+}
+
+TEST_F(FileIoTest, ErrorNumbers) {
+  EXPECT_EQ(ErrorOf([] { platform::ReadWholeFile("NOFILE.DAT"); }), 53);
+  EXPECT_EQ(ErrorOf([] { platform::ReadWholeFile("nodir/NOFILE.DAT"); }), 76);
+  Touch("plain");
+  EXPECT_EQ(ErrorOf([] { platform::ReadWholeFile("plain/x"); }), 76);
+  EXPECT_EQ(ErrorOf([] { platform::WriteAt("NOFILE.DAT", 0, "x"); }), 53);
+  EXPECT_EQ(ErrorOf([] { platform::ReadWholeFile(std::string(5000, 'a')); }), 64);
+  EXPECT_EQ(platform::ErrorNumberFromErrno(ENOSPC), 61);
+  EXPECT_EQ(platform::ErrorNumberFromErrno(EDQUOT), 61);
+  EXPECT_EQ(platform::ErrorNumberFromErrno(EACCES), 70);
+  EXPECT_EQ(platform::ErrorNumberFromErrno(EROFS), 70);
+  EXPECT_EQ(platform::ErrorNumberFromErrno(EIO), 57);
+  EXPECT_EQ(platform::ErrorNumberFromErrno(EBADF), 75);
+}
+
+TEST_F(FileIoTest, AppendReadAtWriteAtRemove) {
+  platform::AppendToFile("LINTEL.ERR", "one\r\n");
+  platform::AppendToFile("LINTEL.ERR", "two\r\n");
+  EXPECT_EQ(platform::ReadWholeFile("LINTEL.ERR"), "one\r\ntwo\r\n");
+  platform::WriteAt("LINTEL.ERR", 5, "TWO");
+  EXPECT_EQ(platform::ReadWholeFile("LINTEL.ERR"), "one\r\nTWO\r\n");
+  EXPECT_EQ(platform::ReadAt("LINTEL.ERR", 5, 3), "TWO");
+  EXPECT_EQ(platform::ReadAt("LINTEL.ERR", 8, 100), "\r\n");
+  EXPECT_EQ(platform::ReadAt("LINTEL.ERR", 100, 4), "");
+  platform::RemoveFile("LINTEL.ERR");
+  platform::RemoveFile("LINTEL.ERR");
+  EXPECT_FALSE(fs::exists("LINTEL.ERR"));
+}
+
+TEST_F(FileIoTest, LineReaderTakesCrLfAndLf) {
+  Touch("cfg", "first\r\nsecond\nthird\r\n\r\nlast");
+  platform::LineReader reader("cfg");
+  EXPECT_EQ(reader.Next(), "first");
+  EXPECT_EQ(reader.Next(), "second");
+  EXPECT_EQ(reader.Next(), "third");
+  EXPECT_EQ(reader.Next(), "");
+  EXPECT_FALSE(reader.AtEnd());
+  EXPECT_EQ(reader.Next(), "last");
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(reader.Next(), std::nullopt);
+  reader.Close();
+  EXPECT_FALSE(reader.IsOpen());
+
+  Touch("dos", "a\r\nb\r\n\x1a");
+  platform::LineReader dos("dos");
+  EXPECT_EQ(dos.Next(), "a");
+  EXPECT_EQ(dos.Next(), "b");
+  EXPECT_TRUE(dos.AtEnd());
+  EXPECT_EQ(dos.Next(), std::nullopt);
+  EXPECT_EQ(ErrorOf([] { platform::LineReader missing("nothing"); }), 53);
+}
+
+using FileLockTest = TempDir;
+
+TEST_F(FileLockTest, TwoProcessesLoseNoIncrement) {
+  constexpr int kRounds = 300;
+  platform::WriteFileAtomic("COUNT", "0");
+  auto work = [] {
+    for (int i = 0; i < kRounds; ++i) {
+      platform::FileLock lock("COUNT");
+      const int n = std::stoi(platform::ReadWholeFile("COUNT"));
+      platform::WriteFileAtomic("COUNT", std::to_string(n + 1));
+    }
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      work();
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  work();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(platform::ReadWholeFile("COUNT"), std::to_string(2 * kRounds));
+  EXPECT_TRUE(fs::exists("COUNT.lock"));
+}
+
+}  // namespace
