@@ -1,0 +1,186 @@
+// varn10 end to end: a BBS starts the real program with a DOOR.SYS and the caller's
+// line on its standard input and output; the test plays the caller.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door_run.h"
+
+namespace {
+
+using e2e::DoorRun;
+using e2e::GameDir;
+using testing_support::CallerTerminal;
+
+constexpr const char* kToday = "12-22-2026";
+const std::string kUserRecord = std::string("\"") + kToday + "\",\"Test Caller\",0\r\n";
+
+std::map<std::string, std::string> Env(const std::string& rolls) {
+  return {
+      {"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"}, {"VARNOK_TEST_ROLLS", rolls}, {"TERM", "dumb"}};
+}
+
+// A game directory as a sysop sets it up: configuration, drop file and day log.
+void PrepareDir(const GameDir& dir, const std::string& game_fields, bool with_user_file = true) {
+  dir.Write("VARN.CFG", e2e::ConfigText(game_fields));
+  dir.Write("DOOR.SYS", e2e::DoorSysText());
+  if (with_user_file) dir.Write("VARN.USR", kUserRecord);
+}
+
+// The title screen and the instructions offer, declined.
+void PassTitleAndInstructions(DoorRun& run) {
+  ASSERT_TRUE(run.WaitFor([](const CallerTerminal& t) {
+    return t.Row(7).find("Varnok v1.0") != std::string::npos &&
+           t.Row(23).find("ENTER") != std::string::npos;
+  })) << run.terminal.Screen();
+  run.Type("\r");
+  ASSERT_TRUE(run.WaitForText("Would you like to view the instructions ? y/N"))
+      << run.terminal.Screen();
+  run.Type("n");
+}
+
+void EndThroughCredits(DoorRun& run) {
+  ASSERT_TRUE(run.WaitForText("Press <ENTER> to continue:")) << run.terminal.Screen();
+  run.Type("\r");
+  EXPECT_EQ(run.WaitForExit(), 0);
+}
+
+std::string NumberField(const CallerTerminal& t) {
+  return t.Text(17, 22, 2);
+}
+
+int CellCol(int pyramid, int cell) {
+  const int apex[] = {11, 30, 50, 70};
+  const int offset[] = {0, -2, 2, -4, 0, 4};
+  return apex[pyramid] + offset[cell - 1];
+}
+int CellRow(int cell) {
+  return cell == 1 ? 9 : cell <= 3 ? 10 : 11;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(GameEndToEnd, WholeGamePlayedFromTheBoard) {
+  GameDir dir;
+  PrepareDir(dir, "0,3,VARN.BUL");
+  DoorRun run(dir.path(), "VARN.CFG FD", Env("1,2,3,4,5,6"));
+  PassTitleAndInstructions(run);
+
+  // Read the number, put it into the first pyramid with that cell free.
+  bool filled[4][6] = {};
+  std::string previous;
+  for (int turn = 0; turn < 24; ++turn) {
+    ASSERT_TRUE(run.WaitFor([&](const CallerTerminal& t) {
+      const std::string field = NumberField(t);
+      return field[0] == ' ' && field[1] >= '1' && field[1] <= '6' && field != previous &&
+             t.CursorRow() == 22 && t.CursorCol() == 41;
+    })) << "turn "
+        << turn << "\n"
+        << run.terminal.Screen();
+    previous = NumberField(run.terminal);
+    const int k = previous[1] - '0';
+    int p = 0;
+    while (p < 4 && filled[p][k - 1]) ++p;
+    ASSERT_LT(p, 4);
+    filled[p][k - 1] = true;
+    run.Type(std::string(1, static_cast<char>('A' + p)));
+    ASSERT_TRUE(run.WaitFor([&](const CallerTerminal& t) {
+      const uint8_t ch = t.Cell(CellRow(k), CellCol(p, k)).ch;
+      return ch == '+' || ch == '*';
+    })) << run.terminal.Screen();
+  }
+
+  ASSERT_TRUE(run.WaitForText("Thats all folks!")) << run.terminal.Screen();
+  const CallerTerminal& t = run.terminal;
+  EXPECT_EQ(t.Text(14, 15, 4), " 210");
+  EXPECT_EQ(t.Text(14, 34, 4), " 210");
+  EXPECT_EQ(t.Text(14, 54, 4), " 210");
+  EXPECT_EQ(t.Text(14, 74, 4), " 210");
+  EXPECT_EQ(t.Text(17, 54, 5), " 7000");
+  EXPECT_EQ(t.Text(17, 74, 5), " 7840");
+  EXPECT_EQ(NumberField(t), " 1");  // the fifth 1 ended the game
+  EXPECT_NE(t.Row(20).find("Thats all folks!"), std::string::npos);
+  EXPECT_TRUE(t.Cell(20, 14).blink);
+  // Every pyramid cleared: blinking stars, A and C in 1 8 8 1 8 1, B and D the opposite.
+  const int stars_ac[] = {1, 8, 8, 1, 8, 1};
+  for (int p = 0; p < 4; ++p)
+    for (int cell = 1; cell <= 6; ++cell) {
+      const auto c = t.Cell(CellRow(cell), CellCol(p, cell));
+      EXPECT_EQ(c.ch, '*');
+      EXPECT_TRUE(c.blink);
+      const int colour = p % 2 == 0 ? stars_ac[cell - 1] : 9 - stars_ac[cell - 1];
+      EXPECT_EQ(c.fg, colour) << char('A' + p) << cell;
+    }
+
+  run.Type("\r");
+  ASSERT_TRUE(run.WaitForText("Would you like to view high scores Y/n ?"));
+  run.Type("n");
+  ASSERT_TRUE(run.WaitForText("Would you like to play another game Y/n ?"));
+  run.Type("n");
+  EndThroughCredits(run);
+
+  EXPECT_NE(dir.Read("VARN.SCR").find("Test Caller"), std::string::npos) << dir.Read("VARN.SCR");
+  EXPECT_NE(dir.Read("VARN.SCR").find("7840"), std::string::npos) << dir.Read("VARN.SCR");
+  EXPECT_EQ(dir.Read("VARN.USR"), kUserRecord + "\"" + kToday + "\",\"Test Caller\",1\r\n");
+  // The drop file was written back (in CR LF lines).
+  EXPECT_NE(dir.Read("DOOR.SYS").find("Test Caller\r\n"), std::string::npos);
+  EXPECT_TRUE(dir.Exists("VARN.BUL"));
+}
+
+TEST(GameEndToEnd, QuitCountsTheGameButScoresNothing) {
+  GameDir dir;
+  PrepareDir(dir, "0,3,VARN.BUL");
+  DoorRun run(dir.path(), "VARN.CFG FD", Env("3"));
+  PassTitleAndInstructions(run);
+  ASSERT_TRUE(run.WaitFor([](const CallerTerminal& t) { return NumberField(t) == " 3"; }))
+      << run.terminal.Screen();
+  run.Type("A");
+  ASSERT_TRUE(run.WaitFor([](const CallerTerminal& t) { return t.Cell(10, 13).ch == '+'; }));
+  EXPECT_EQ(run.terminal.Text(17, 74, 3), " 30");
+  run.Type("q");
+  EndThroughCredits(run);
+  EXPECT_EQ(dir.Read("VARN.USR"), kUserRecord + "\"" + kToday + "\",\"Test Caller\",1\r\n");
+  EXPECT_EQ(dir.Read("VARN.SCR").find("Test Caller"), std::string::npos);
+  EXPECT_NE(dir.Read("DOOR.SYS").find("\r\n"), std::string::npos);
+}
+
+TEST(GameEndToEnd, FirstRunWithoutDayLogTellsTheSysopAndEnds) {
+  GameDir dir;
+  PrepareDir(dir, "0,3,VARN.BUL", /*with_user_file=*/false);
+  DoorRun run(dir.path(), "VARN.CFG FD", Env("1"));
+  EndThroughCredits(run);
+  EXPECT_NE(run.transcript.find("Inform your Sysop that the .USR file was deleted!"),
+            std::string::npos);
+  EXPECT_EQ(run.transcript.find("Would you like to view the instructions"), std::string::npos);
+  EXPECT_EQ(dir.Read("VARN.USR"), kUserRecord);
+  EXPECT_TRUE(dir.Exists("VARN.SCR"));
+  EXPECT_TRUE(dir.Exists("VARN.WIN"));
+}
+
+TEST(GameEndToEnd, NoGamesPerDayRefusesTheFirstGame) {
+  GameDir dir;
+  PrepareDir(dir, "0,0,VARN.BUL");
+  DoorRun run(dir.path(), "VARN.CFG FD", Env("1"));
+  PassTitleAndInstructions(run);
+  ASSERT_TRUE(run.WaitForText("You have played the maximum number of games for today!"))
+      << run.terminal.Screen();
+  EXPECT_EQ(Count(run.transcript, "Number To Play"), 0u);
+  run.Type("\r");
+  EndThroughCredits(run);
+  EXPECT_EQ(dir.Read("VARN.USR"), kUserRecord);
+}
+
+TEST(GameEndToEnd, BadGamesPerDayIsLoggedNotACrash) {
+  GameDir dir;
+  PrepareDir(dir, "0,lots,VARN.BUL");
+  DoorRun run(dir.path(), "VARN.CFG FD", Env("1"));
+  EXPECT_EQ(run.WaitForExit(), 0);
+  EXPECT_FALSE(dir.Read("LINTEL.ERR").empty());
+  EXPECT_EQ(run.transcript.find("Varnok v1.0"), std::string::npos);
+}
+
+}  // namespace
