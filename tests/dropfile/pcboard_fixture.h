@@ -2,6 +2,7 @@
 // PCBoard fixture files made from named fields: PCBOARD.SYS, the user file, USERS.SYS and
 // PCBOARD.DAT. Each record is laid over a background of known non-blank bytes, so a test
 // can see that every byte the door does not interpret comes back as it was.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -103,7 +104,7 @@ struct UsersSysFields {
   int written = 0;
   std::string name = "JANE Q DOE";
   std::string city = "A CITY NAME OF 25 LETTERS";
-  std::string business_phone = "212-555-01999";  // 13 of 14
+  std::string business_phone = "212-555-019999";  // all 14
   std::string home_phone = "212-555-0200";
   std::string time = "09:59 ";
   int expert_mode = 1;
