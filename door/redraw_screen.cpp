@@ -38,6 +38,13 @@ void PrintRun(Door& door, const std::string& text, const RunColours& colours, in
 
 void RedrawScreen(Door& door, const SavedScreen& saved) {
   ClearScreen(door, 0);
+  // Full rows end in column 80, where the local console moves on to the next row by
+  // itself; with the window at rows 1..23 that step (and the new line after it) would
+  // scroll the repainted rows off the top. While the rows are repainted the window spans
+  // the whole screen, as the console's own window does, so the extra step lands below
+  // row 23, where nothing is written.
+  auto& screen = door.console.screen();
+  screen.SetWindow(1, platform::Screen::kRows);
   constexpr int kCells = 23 * 80;
   RunColours previous = ColoursOf(saved[0]);
   std::string run;
@@ -60,6 +67,8 @@ void RedrawScreen(Door& door, const SavedScreen& saved) {
       run.clear();
     }
   }
+  screen.SetWindow(1, 23);
+  screen.MoveCursor(door.state.cursor_row, door.state.cursor_col);
 }
 
 }  // namespace door
