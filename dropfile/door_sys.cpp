@@ -89,14 +89,21 @@ std::vector<std::string> DoorSysLines(const CallerRecord& record) {
   out[29] = common::BareNumber(record.downloads);
   out[38] = YesNo(record.error_corrected != 0);
   out[44] = record.logon_time;
-  // A short DOOR.SYS (the older 31- and 32-line forms) comes back as short as it was.
-  const auto carried = [&](int n) {
-    const auto found = record.carried.lines.find(n);
-    return found == record.carried.lines.end() ? std::string() : found->second;
+  // A short DOOR.SYS (the older 31- to 33-line forms) comes back as short as it was. A
+  // full file with an empty line 33 or 34 keeps its later lines: the carried texts past the
+  // cut (carried numbers read as 0 from a short file, so they cannot tell) must be empty.
+  const auto texts_empty_from = [&](int first) {
+    for (int n : {33, 34, 35, 36, 37, 39, 40, 43, 45, 50}) {
+      const auto found = record.carried.lines.find(n);
+      if (n >= first && found != record.carried.lines.end() && !found->second.empty()) {
+        return false;
+      }
+    }
+    return true;
   };
-  if (carried(33).empty()) {
+  if (texts_empty_from(33)) {
     out.Truncate(32);
-  } else if (carried(34).empty()) {
+  } else if (texts_empty_from(34)) {
     out.Truncate(33);
   }
   return out.lines();

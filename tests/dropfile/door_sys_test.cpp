@@ -191,6 +191,16 @@ TEST(DoorSys, WrittenBackAsLongAsItCame) {
     auto loaded = Load(io, kPath, CrLf(lines));
     EXPECT_EQ(WriteBack(io, loaded.record).size(), c.lines_written) << c.lines_read;
   }
+  // An empty line 33 or 34 inside a full file does not cut the file short.
+  for (size_t empty_line : {33u, 34u}) {
+    auto lines = DoorSys();
+    lines[empty_line - 1] = "";
+    testing_support::MemoryDropFileIo io;
+    auto loaded = Load(io, kPath, CrLf(lines));
+    const auto written = WriteBack(io, loaded.record);
+    ASSERT_EQ(written.size(), 52u) << empty_line;
+    EXPECT_EQ(written[34], "35");
+  }
   auto long_file = DoorSys();
   for (int extra = 53; extra <= 60; ++extra) long_file.push_back(std::to_string(extra));
   testing_support::MemoryDropFileIo io;
