@@ -122,3 +122,31 @@ TEST(Dispatch, FailedWriteGoesToTheErrorTrapAndLeavesTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Short, empty and odd lines must never throw out of a reader or writer.
+TEST(Dispatch, OddFilesReadAndWriteWithoutFault) {
+  const std::vector<std::string> contents = {
+      "",
+      "\r\n",
+      "\n\n\n",
+      "X",
+      std::string(60, '\n'),
+      "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8",
+      std::string(300, ' ') + "\r\n" + std::string(3, '\x80'),
+      "9:\r\n:\r\n/\r\n-\r\n.\r\n"};
+  for (const char* path : {"/d/DOOR.SYS", "/d/CALLINFO.BBS", "/d/CHAIN.TXT", "/d/DORINFO1.DEF",
+                           "/d/SFDOORS.DAT", "/d/USERINFO.DAT", "/d/TRIBBS.SYS"}) {
+    for (const std::string& bytes : contents) {
+      testing_support::MemoryDropFileIo io;
+      io.files["/d/DOOR.SYS"] = bytes;
+      auto loaded = dropfile_testing::Load(io, path, bytes);
+      ASSERT_EQ(loaded.outcome.status, ReadOutcome::Status::kOk) << path;
+      EXPECT_EQ(dropfile::WriteDropFile(loaded.record, io, kNow).status, WriteOutcome::Status::kOk)
+          << path;
+    }
+  }
+}
+
+}  // namespace
