@@ -123,13 +123,25 @@ TEST(PcboardSys, ReadsPcboardSysAndTheCallersUserRecord) {
   for (const auto& path : b.io.whole_reads) EXPECT_NE(path, kUserFile);
 }
 
-TEST(PcboardSys, GoesThroughTheDropFileDispatch) {
+TEST(PcboardFiles, GoThroughTheDropFileDispatch) {
   Board b;
   Lay(b, {});
   b.record.dropfile_path = kPcboardSys;
   const ReadOutcome outcome = dropfile::ReadDropFile(b.record, b.io, nullptr, kNow);
   EXPECT_EQ(outcome.status, ReadStatus::kOk);
   EXPECT_EQ(b.record.caller_name, "JOHN SMITH");
+  EXPECT_EQ(dropfile::WriteDropFile(b.record, b.io, kNow).status, WriteStatus::kOk);
+  EXPECT_EQ(b.io.writes, (std::vector<std::string>{kUserFile, kPcboardSys}));
+
+  Board users_sys;
+  UsersSysFields users;
+  Lay(users_sys, {}, {}, &users);
+  users_sys.record.dropfile_path = kUsersSys;
+  EXPECT_EQ(dropfile::ReadDropFile(users_sys.record, users_sys.io, nullptr, kNow).status,
+            ReadStatus::kOk);
+  EXPECT_EQ(users_sys.record.dropfile_kind, 2);
+  EXPECT_EQ(dropfile::WriteDropFile(users_sys.record, users_sys.io, kNow).status, WriteStatus::kOk);
+  EXPECT_EQ(users_sys.io.writes, (std::vector<std::string>{kUserFile, kPcboardSys, kUsersSys}));
 }
 
 TEST(PcboardSys, FieldEdgeCases) {
