@@ -51,7 +51,8 @@ bool IsDateText(std::string_view text) {
 }
 
 std::vector<ScoreEntry> ParseScoreFile(std::string_view bytes) {
-  const std::vector<std::string> lines = SplitLines(bytes);
+  // A DOS end-of-file mark (Ctrl-Z, as a DOS copy may leave) ends the text.
+  const std::vector<std::string> lines = SplitLines(bytes.substr(0, bytes.find('\x1a')));
   std::vector<ScoreEntry> entries;
   size_t i = 0;
   const auto at = [&](size_t k) -> std::optional<std::string_view> {

@@ -25,6 +25,7 @@ std::string QuotedValue(std::string_view line);
 // Reads every entry. The door and varnkill both read through here, so a damaged file
 // means the same to both. A damaged file is read as far as it goes, and a fault in one
 // entry never costs the entries after it:
+//  - a DOS end-of-file mark (Ctrl-Z) ends the file;
 //  - blank lines, and bare numbers where an entry should start, belong to no entry;
 //  - an entry cut short keeps what it has: a missing score counts 0 (also when the
 //    line after the name is already the next entry's quoted date); a name without its

@@ -49,18 +49,15 @@ std::string FormatUserRecord(const std::string& date, const std::string& name, i
 UserRecord ParseUserRecord(const std::string& line) {
   UserRecord record;
   const size_t last_comma = line.rfind(',');
-  if (last_comma == std::string::npos) {
-    record.date = common::QuotedValue(line);
-    return record;
-  }
-  record.count = static_cast<float>(common::LeadingNumber(line.substr(last_comma + 1)));
-  const std::string head = line.substr(0, last_comma);
+  if (last_comma != std::string::npos)
+    record.count = static_cast<float>(common::LeadingNumber(line.substr(last_comma + 1)));
+  const std::string head = last_comma == std::string::npos ? line : line.substr(0, last_comma);
   const size_t open = head.find('"');
   size_t date_end;
   if (open != std::string::npos && common::Trim(head.substr(0, open)).empty()) {
     const size_t close = head.find('"', open + 1);
-    record.date = head.substr(open + 1, close == std::string::npos ? close : close - open - 1);
     date_end = close == std::string::npos ? head.size() : close + 1;
+    record.date = head.substr(open + 1, date_end - open - (close == std::string::npos ? 1 : 2));
   } else {
     date_end = std::min(head.find(','), head.size());
     record.date = common::Trim(head.substr(0, date_end));
@@ -80,7 +77,8 @@ void CountGamesToday(GameDoor& g) {
     platform::FileLock lock(common::kUserFileName);
     const auto bytes = data_files::ReadIfExists(common::kUserFileName);
     if (!bytes) throw common::BasicError(common::error::kFileNotFound, "VARN.USR is missing");
-    for (const auto& line : common::SplitLines(*bytes)) {
+    const std::string_view text = std::string_view(*bytes).substr(0, bytes->find('\x1a'));
+    for (const auto& line : common::SplitLines(text)) {
       if (common::Trim(line).empty()) continue;
       const UserRecord record = ParseUserRecord(line);
       // A record of another day: the log is started afresh and the game may start.
