@@ -1,8 +1,319 @@
+// The local console on a terminal of the door's own, through ncursesw. All curses
+// calls of the project are in this file.
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <string>
+
+#include "common/cp437.h"
+#include "platform/dos_keys.h"
 #include "platform/local_console.h"
+#include "platform/terminal_identity.h"
 
 namespace platform {
 
-std::unique_ptr<LocalConsole> MakeLocalConsole(int, int, bool) {
+namespace {
+
+// PC colour number (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown,
+// 7 white) to the curses colour.
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// ncursesw draws UTF-8 only when the character type locale says so.
+void UseUtf8Locale() {
+  if (std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8")) return;
+  std::setlocale(LC_CTYPE, "C");
+}
+
+// The signal dispositions ncurses would take over (it installs its own clean-up
+// handlers, which end the program); they are put back after it starts.
+class SavedSignals {
+ public:
+  SavedSignals() {
+    for (size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], nullptr, &saved_[i]);
+  }
+  void Restore() {
+    for (size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+  }
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGTSTP, SIGQUIT, SIGHUP};
+  static constexpr size_t kCount = sizeof kSignals / sizeof kSignals[0];
+  struct sigaction saved_[kCount] {};
+};
+
+// True when the terminal type is one curses can drive full-screen; asks without
+// letting the terminal library print anything.
+bool TerminalTypeUsable(int out_fd) {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return false;
+  int status = 0;
+  if (setupterm(type, out_fd, &status) != OK || status != 1) return false;
+  char cup[] = "cup";
+  const char* move = tigetstr(cup);
+  const bool usable = move != nullptr && move != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  return usable;
+}
+
+class CursesConsole : public LocalConsole {
+ public:
+  CursesConsole(SCREEN* screen, FILE* in, FILE* out, bool own_files)
+      : screen_(screen), in_(in), out_(out), own_files_(own_files) {
+    set_term(screen_);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    set_escdelay(25);
+    SetUpColours();
+    clearok(curscr, TRUE);
+  }
+
+  ~CursesConsole() override { Shutdown(); }
+
+  bool HasTerminal() const override { return screen_ != nullptr; }
+  int KeyboardFd() const override { return screen_ ? fileno(in_) : -1; }
+
+  bool KeyPending() override {
+    if (HasInjectedKey() || !pending_.empty()) return true;
+    Drain();
+    return !pending_.empty();
+  }
+
+  std::string ReadKey() override {
+    if (HasInjectedKey()) return TakeInjectedKey();
+    if (pending_.empty()) Drain();
+    if (pending_.empty()) return {};
+    std::string key = std::move(pending_.front());
+    pending_.pop_front();
+    return key;
+  }
+
+  void Present() override {
+    if (!screen_ || suspended_) return;
+    const Screen& s = screen();
+    if (s.Generation() == shown_generation_) return;
+    shown_generation_ = s.Generation();
+    set_term(screen_);
+    const int rows = std::min(Screen::kRows, LINES);
+    const int cols = std::min(Screen::kCols, COLS);
+    for (int row = 1; row <= rows; ++row) {
+      for (int col = 1; col <= cols; ++col) DrawCell(row, col, s.At(row, col));
+    }
+    curs_set(s.CursorVisible() ? 1 : 0);
+    wmove(stdscr, std::min(s.CursorRow(), rows) - 1, std::min(s.CursorCol(), cols) - 1);
+    wrefresh(stdscr);
+  }
+
+  void Beep() override {
+    if (!screen_ || suspended_) return;
+    set_term(screen_);
+    beep();
+  }
+
+  void Suspend() override {
+    if (!screen_ || suspended_) return;
+    set_term(screen_);
+    endwin();
+    suspended_ = true;
+  }
+
+  void Resume() override {
+    if (!screen_ || !suspended_) return;
+    set_term(screen_);
+    suspended_ = false;
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    shown_generation_ = std::numeric_limits<uint64_t>::max();
+    Present();
+  }
+
+  void Shutdown() override {
+    if (!screen_) return;
+    set_term(screen_);
+    if (!suspended_) endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    if (own_files_) {
+      std::fclose(in_);
+      std::fclose(out_);
+    }
+    in_ = out_ = nullptr;
+  }
+
+ private:
+  void SetUpColours() {
+    if (!has_colors() || start_color() != OK) return;
+    // 16 foregrounds on 8 backgrounds when the terminal has them; otherwise 8 on 8 with
+    // bold standing in for bright.
+    sixteen_ = COLORS >= 16 && COLOR_PAIRS > 128;
+    const int foregrounds = sixteen_ ? 16 : 8;
+    if (COLOR_PAIRS <= foregrounds * 8) return;
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < foregrounds; ++fg) {
+        const short curses_fg = static_cast<short>(kPcToCurses[fg & 7] + (fg >= 8 ? 8 : 0));
+        init_pair(static_cast<short>(1 + bg * foregrounds + fg), curses_fg, kPcToCurses[bg]);
+      }
+    }
+    colours_ = true;
+  }
+
+  void DrawCell(int row, int col, Cell cell) {
+    const int fg = cell.attr & 0x0f;
+    const int bg = (cell.attr >> 4) & 0x07;
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    if (cell.attr & 0x80) attrs |= A_BLINK;
+    if (colours_) {
+      const int foregrounds = sixteen_ ? 16 : 8;
+      pair = static_cast<short>(1 + bg * foregrounds + (sixteen_ ? fg : fg & 7));
+      if (!sixteen_ && (fg & 8)) attrs |= A_BOLD;
+    } else {
+      if (fg & 8) attrs |= A_BOLD;
+      if (bg != 0) attrs |= A_REVERSE;
+    }
+    wchar_t text[2] = {static_cast<wchar_t>(cell.ch == 0 ? U' ' : common::Cp437Glyph(cell.ch)),
+                       L'\0'};
+    cchar_t cc{};
+    setcchar(&cc, text, attrs, pair, nullptr);
+    // The bottom-right cell cannot be written without scrolling: insert it instead.
+    if (row == LINES && col == COLS) {
+      wmove(stdscr, row - 1, col - 1);
+      wins_wch(stdscr, &cc);
+    } else {
+      mvwadd_wch(stdscr, row - 1, col - 1, &cc);
+    }
+  }
+
+  // Takes every key the terminal has sent, so none waits inside curses unseen by a poll
+  // of the keyboard descriptor.
+  void Drain() {
+    if (!screen_ || suspended_) return;
+    set_term(screen_);
+    for (;;) {
+      wint_t ch = 0;
+      const int kind = wget_wch(stdscr, &ch);
+      if (kind == ERR) return;
+      std::string key;
+      if (kind == KEY_CODE_YES) {
+        if (ch == KEY_RESIZE) {
+          shown_generation_ = std::numeric_limits<uint64_t>::max();
+          clearok(curscr, TRUE);
+          continue;
+        }
+        key = DosKeyFromCursesKey(static_cast<int>(ch));
+      } else if (ch == 0x1b) {
+        key = DosKeyFromSequence(ReadEscapeSequence());
+      } else {
+        key = DosKeyFromCharacter(static_cast<char32_t>(ch));
+      }
+      if (!key.empty()) pending_.push_back(std::move(key));
+    }
+  }
+
+  // After an ESC that curses did not decode: the bytes that came with it (Alt and a
+  // key, or a sequence curses does not know).
+  std::string ReadEscapeSequence() {
+    std::string seq = "\x1b";
+    wint_t ch = 0;
+    if (wget_wch(stdscr, &ch) != OK || ch >= 0x80) return seq;
+    seq.push_back(static_cast<char>(ch));
+    if (ch != '[' && ch != 'O') return seq;
+    for (int i = 0; i < 16; ++i) {
+      if (wget_wch(stdscr, &ch) != OK || ch >= 0x80) break;
+      seq.push_back(static_cast<char>(ch));
+      if (ch >= 0x40 && ch <= 0x7e && !(seq.size() == 3 && ch == '[')) break;
+    }
+    return seq;
+  }
+
+  SCREEN* screen_;
+  FILE* in_;
+  FILE* out_;
+  bool own_files_;
+  bool suspended_ = false;
+  bool colours_ = false;
+  bool sixteen_ = false;
+  uint64_t shown_generation_ = std::numeric_limits<uint64_t>::max();
+  std::deque<std::string> pending_;
+};
+
+// Starts curses on a terminal; nullptr when it cannot (and then nothing was printed).
+std::unique_ptr<LocalConsole> StartCurses(int in_fd, int out_fd, bool own_fds) {
+  auto give_up = [&]() -> std::unique_ptr<LocalConsole> {
+    if (own_fds) {
+      close(in_fd);
+      if (out_fd != in_fd) close(out_fd);
+    }
+    return nullptr;
+  };
+  if (!isatty(in_fd) || !isatty(out_fd)) return give_up();
+  UseUtf8Locale();
+  if (!TerminalTypeUsable(out_fd)) return give_up();
+  FILE* in = own_fds ? fdopen(in_fd, "r") : stdin;
+  FILE* out = own_fds ? fdopen(out_fd, "w") : stdout;
+  if (in == nullptr || out == nullptr) {
+    if (in && own_fds) std::fclose(in);
+    if (out && own_fds) std::fclose(out);
+    return nullptr;
+  }
+  SavedSignals signals;
+  SCREEN* screen = newterm(nullptr, out, in);
+  signals.Restore();
+  if (screen == nullptr) {
+    if (own_fds) {
+      std::fclose(in);
+      std::fclose(out);
+    }
+    return nullptr;
+  }
+  return std::make_unique<CursesConsole>(screen, in, out, own_fds);
+}
+
+}  // namespace
+
+std::unique_ptr<LocalConsole> MakeLocalConsole(int caller_in_fd, int caller_out_fd,
+                                               bool local_only) {
+  if (local_only && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    if (auto console = StartCurses(STDIN_FILENO, STDOUT_FILENO, /*own_fds=*/false)) {
+      return console;
+    }
+    return MakeHeadlessConsole();
+  }
+  if (!local_only) {
+    // Without the line's descriptors, standard input and output may be the caller's.
+    const bool no_line = caller_in_fd < 0 && caller_out_fd < 0;
+    const int first = no_line ? STDIN_FILENO : caller_in_fd;
+    const int second = no_line ? STDOUT_FILENO : caller_out_fd;
+    if (IsControllingTerminal(first) || IsControllingTerminal(second)) {
+      return MakeHeadlessConsole();
+    }
+  }
+  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return MakeHeadlessConsole();
+  const int tty_in = fcntl(tty, F_DUPFD_CLOEXEC, 3);
+  if (tty_in < 0) {
+    close(tty);
+    return MakeHeadlessConsole();
+  }
+  if (auto console = StartCurses(tty_in, tty, /*own_fds=*/true)) return console;
   return MakeHeadlessConsole();
 }
 
