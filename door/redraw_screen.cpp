@@ -44,7 +44,8 @@ void RedrawScreen(Door& door, const SavedScreen& saved) {
   // the whole screen, as the console's own window does, so the extra step lands below
   // row 23, where nothing is written.
   auto& screen = door.console.screen();
-  screen.SetWindow(1, platform::Screen::kRows);
+  const bool local = door.caller.local_display == -1;
+  if (local) screen.SetWindow(1, platform::Screen::kRows);
   constexpr int kCells = 23 * 80;
   RunColours previous = ColoursOf(saved[0]);
   std::string run;
@@ -67,8 +68,10 @@ void RedrawScreen(Door& door, const SavedScreen& saved) {
       run.clear();
     }
   }
-  screen.SetWindow(1, 23);
-  screen.MoveCursor(door.state.cursor_row, door.state.cursor_col);
+  if (local) {
+    screen.SetWindow(1, 23);
+    screen.MoveCursor(door.state.cursor_row, door.state.cursor_col);
+  }
 }
 
 }  // namespace door
