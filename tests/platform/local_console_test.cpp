@@ -1,0 +1,196 @@
+// The local console on a real pseudo-terminal: a child process gets the pty as its
+// controlling terminal, as a door started from the sysop's terminal (or by a BBS on a
+// pseudo-terminal) would.
+#include "platform/local_console.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/terminal_identity.h"
+
+namespace {
+
+struct ChildRun {
+  int exit_code = -1;
+  std::string terminal;  // what the child wrote on the pty
+  std::string error;     // what it wrote on standard error
+  std::string report;    // what it reported through the result pipe
+};
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// Runs `body` in a child whose controlling terminal (and standard input and output) is
+// a fresh pty; `typed` is sent from the terminal once the child has drawn something.
+ChildRun RunOnPty(const char* term, const std::string& typed,
+                  const std::function<std::string()>& body) {
+  ChildRun run;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
+  winsize size{25, 80, 0, 0};
+  const std::string slave_name = ptsname(master);
+  int err_pipe[2], result_pipe[2];
+  if (pipe(err_pipe) != 0 || pipe(result_pipe) != 0) return run;
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    const int slave = open(slave_name.c_str(), O_RDWR);  // becomes the controlling terminal
+    ioctl(slave, TIOCSWINSZ, &size);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(err_pipe[1], 2);
+    close(slave);
+    close(master);
+    setenv("TERM", term, 1);
+    const std::string report = body();
+    (void)!write(result_pipe[1], report.data(), report.size());
+    _exit(0);
+  }
+  close(err_pipe[1]);
+  close(result_pipe[1]);
+  bool sent = typed.empty();
+  bool err_open = true, result_open = true;
+  for (int rounds = 0; rounds < 500 && (err_open || result_open); ++rounds) {
+    pollfd p[3] = {{master, POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {result_pipe[0], POLLIN, 0}};
+    if (poll(p, 3, 20) < 0) break;
+    char buf[4096];
+    if (p[0].revents & POLLIN) {
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) run.terminal.append(buf, n);
+    }
+    if (p[1].revents) {
+      const ssize_t n = read(err_pipe[0], buf, sizeof buf);
+      if (n > 0) run.error.append(buf, n);
+      if (n <= 0) err_open = false;
+    }
+    if (p[2].revents) {
+      const ssize_t n = read(result_pipe[0], buf, sizeof buf);
+      if (n > 0) run.report.append(buf, n);
+      if (n <= 0) result_open = false;
+    }
+    if (!sent && run.terminal.find("Hi") != std::string::npos) {
+      (void)!write(master, typed.data(), typed.size());
+      sent = true;
+    }
+  }
+  int status = 0;
+  if (waitpid(child, &status, WNOHANG) == 0) kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  close(master);
+  close(err_pipe[0]);
+  close(result_pipe[0]);
+  return run;
+}
+
+// Draws, waits for up to `keys` keys and reports them.
+std::string DrawAndCollectKeys(platform::LocalConsole& console, int keys) {
+  std::string report = console.HasTerminal() ? "T" : "H";
+  console.screen().Write("\x1b[1;31mHi\xc9\xcd\xbb\x1b[0m");
+  console.Present();
+  for (int rounds = 0; rounds < 200 && keys > 0; ++rounds) {
+    if (!console.KeyPending()) {
+      pollfd p{console.KeyboardFd(), POLLIN, 0};
+      poll(&p, 1, 20);
+      continue;
+    }
+    report += " " + Hex(console.ReadKey());
+    --keys;
+  }
+  console.Shutdown();
+  return report;
+}
+
+TEST(LocalConsoleTest, DrawsOnItsOwnTerminalAndReadsDosKeys) {
+  const ChildRun run = RunOnPty("xterm", "\x1bOPq\x1b[A\x1bx\xc3\xa9", [] {
+    int line[2];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, line);
+    auto console = platform::MakeLocalConsole(line[0], line[0], false);
+    return DrawAndCollectKeys(*console, 5);
+  });
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.report, "T 003b 71 0048 002d 82");  // F1, q, Up, Alt-X, e acute
+  EXPECT_NE(run.terminal.find("Hi\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"), std::string::npos)
+      << "box-drawing characters shown as UTF-8";
+  EXPECT_EQ(run.error, "");
+}
+
+TEST(LocalConsoleTest, HeadlessWhenTheTerminalIsTheCallersLine) {
+  const ChildRun run = RunOnPty("xterm", "", [] {
+    auto console = platform::MakeLocalConsole(0, 1, false);
+    std::string report = platform::IsControllingTerminal(0) ? "ctty " : "not ";
+    return report + DrawAndCollectKeys(*console, 0);
+  });
+  EXPECT_EQ(run.report, "ctty H");
+  EXPECT_EQ(run.terminal, "");  // the local console never writes into the caller's stream
+  EXPECT_EQ(run.error, "");
+}
+
+TEST(LocalConsoleTest, HeadlessForAnUnknownTerminalType) {
+  const ChildRun run = RunOnPty("pc3", "", [] {
+    int line[2];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, line);
+    auto console = platform::MakeLocalConsole(line[0], line[0], false);
+    return DrawAndCollectKeys(*console, 0);
+  });
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.report, "H");
+  EXPECT_EQ(run.terminal, "");
+  EXPECT_EQ(run.error, "");
+}
+
+TEST(LocalConsoleTest, LocalRunUsesTheStartingTerminal) {
+  const ChildRun run = RunOnPty("xterm-256color", "z", [] {
+    auto console = platform::MakeLocalConsole(-1, -1, true);
+    return DrawAndCollectKeys(*console, 1);
+  });
+  EXPECT_EQ(run.report, "T 7a");
+  EXPECT_NE(run.terminal.find("Hi"), std::string::npos);
+}
+
+TEST(LocalConsoleTest, HeadlessConsoleTakesPushedKeys) {
+  auto console = platform::MakeHeadlessConsole();
+  EXPECT_FALSE(console->HasTerminal());
+  EXPECT_EQ(console->KeyboardFd(), -1);
+  EXPECT_FALSE(console->KeyPending());
+  EXPECT_EQ(console->ReadKey(), "");
+  console->PushKey(std::string("\0=", 2));
+  console->PushKey("y");
+  EXPECT_TRUE(console->KeyPending());
+  EXPECT_EQ(console->ReadKey(), std::string("\0=", 2));
+  EXPECT_EQ(console->ReadKey(), "y");
+  EXPECT_FALSE(console->KeyPending());
+}
+
+TEST(TerminalIdentityTest, APtyThatIsNotOursIsNotTheControllingTerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  EXPECT_FALSE(platform::IsControllingTerminal(slave));
+  EXPECT_FALSE(platform::IsControllingTerminal(-1));
+  close(slave);
+  close(master);
+}
+
+}  // namespace
