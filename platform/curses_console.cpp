@@ -163,17 +163,26 @@ class CursesConsole : public LocalConsole {
     if (!has_colors() || start_color() != OK) return;
     // 16 foregrounds on 8 backgrounds when the terminal has them; otherwise 8 on 8 with
     // bold standing in for bright.
-    sixteen_ = COLORS >= 16 && COLOR_PAIRS > 128;
+    sixteen_ = COLORS >= 16 && COLOR_PAIRS >= 128;
     const int foregrounds = sixteen_ ? 16 : 8;
-    if (COLOR_PAIRS <= foregrounds * 8) return;
+    if (COLOR_PAIRS < foregrounds * 8) return;
+    // Pair 0 is the terminal's default: made white on black, it serves colour 7 on 0,
+    // so 8 x 8 fits in the 64 pairs of an 8-colour terminal.
+    if (assume_default_colors(COLOR_WHITE, COLOR_BLACK) != OK) return;
     for (int bg = 0; bg < 8; ++bg) {
       for (int fg = 0; fg < foregrounds; ++fg) {
+        const int pair = PairFor(fg, bg);
+        if (pair == 0) continue;
         const short curses_fg = static_cast<short>(kPcToCurses[fg & 7] + (fg >= 8 ? 8 : 0));
-        init_pair(static_cast<short>(1 + bg * foregrounds + fg), curses_fg, kPcToCurses[bg]);
+        init_pair(static_cast<short>(pair), curses_fg, kPcToCurses[bg]);
       }
     }
     colours_ = true;
   }
+
+  // The colour pair of a PC foreground (0..15, or 0..7 without bright colours) on a
+  // background; white on black is pair 0.
+  int PairFor(int fg, int bg) const { return bg * (sixteen_ ? 16 : 8) + (fg ^ 7); }
 
   void DrawCell(int row, int col, Cell cell) {
     const int fg = cell.attr & 0x0f;
@@ -182,8 +191,7 @@ class CursesConsole : public LocalConsole {
     short pair = 0;
     if (cell.attr & 0x80) attrs |= A_BLINK;
     if (colours_) {
-      const int foregrounds = sixteen_ ? 16 : 8;
-      pair = static_cast<short>(1 + bg * foregrounds + (sixteen_ ? fg : fg & 7));
+      pair = static_cast<short>(PairFor(sixteen_ ? fg : fg & 7, bg));
       if (!sixteen_ && (fg & 8)) attrs |= A_BOLD;
     } else {
       if (fg & 8) attrs |= A_BOLD;

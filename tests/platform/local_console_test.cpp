@@ -166,6 +166,30 @@ TEST(LocalConsoleTest, LocalRunUsesTheStartingTerminal) {
   EXPECT_NE(run.terminal.find("Hi"), std::string::npos);
 }
 
+struct ColourCase {
+  const char* term;
+  const char* bright_red;  // how the terminal is told to show colour 12 on 0
+  const char* blink;       // and blinking 7 on 1
+};
+
+class LocalConsoleColourTest : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(LocalConsoleColourTest, SixteenColoursOrBoldAndBlink) {
+  const ChildRun run = RunOnPty(GetParam().term, "", [] {
+    auto console = platform::MakeLocalConsole(-1, -1, true);
+    console->screen().Write("\x1b[5;44m\x1b[2;1HB\x1b[0m\x1b[H");
+    return DrawAndCollectKeys(*console, 0);
+  });
+  EXPECT_EQ(run.report, "T");
+  EXPECT_NE(run.terminal.find(GetParam().bright_red), std::string::npos) << run.terminal;
+  EXPECT_NE(run.terminal.find(GetParam().blink), std::string::npos) << run.terminal;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, LocalConsoleColourTest,
+    ::testing::Values(ColourCase{"xterm-256color", "\x1b[91m", "5m\x1b[37m\x1b[44mB"},
+                      ColourCase{"xterm", "1m\x1b[31m\x1b[40mHi", "5m\x1b[37m\x1b[44mB"}));
+
 TEST(LocalConsoleTest, HeadlessConsoleTakesPushedKeys) {
   auto console = platform::MakeHeadlessConsole();
   EXPECT_FALSE(console->HasTerminal());
