@@ -47,6 +47,7 @@ struct DoorState {
 
   int help_shown = 0;
   int chat_active = 0;
+  int chat_start_minute = -1;        // minute of the day the running chat began (-1: none)
   bool echo_active = false;          // a keystroke is being echoed: no markup
   bool skip_newline = false;         // set by the press-ENTER prompts
   int last_refresh_second = -1;      // the status refresh already done in this second

@@ -111,6 +111,13 @@ int16_t ToInteger16(int value) {
 
 }  // namespace
 
+int ChatMinutes(const Door& door, const common::CivilTime& now) {
+  if (door.state.chat_start_minute < 0) return 0;
+  int minutes = common::MinuteOfDay(now) - door.state.chat_start_minute;
+  if (minutes < 0) minutes += 1440;
+  return minutes;
+}
+
 void DrawStatusLine(Door& door) {
   auto& caller = door.caller;
   auto& state = door.state;
@@ -122,7 +129,10 @@ void DrawStatusLine(Door& door) {
   int used = now - caller.logon_minute;
   if (used < 0) used += 1440;
   caller.minutes_used = ToInteger16(used);
-  int left = caller.minutes_allowed - caller.time_adjust - state.minutes_in_door;
+  // The minutes of a running chat are the sysop's: they are given back when it ends, so
+  // they must not run the caller out of time meanwhile.
+  const int chat_minutes = state.chat_start_minute >= 0 ? ChatMinutes(door, now_time) : 0;
+  int left = caller.minutes_allowed - (caller.time_adjust - chat_minutes) - state.minutes_in_door;
   if (left < 1) left = 0;
   caller.minutes_left = ToInteger16(left);
 

@@ -13,4 +13,7 @@ void RedrawScreen(Door& door, const SavedScreen& saved);
 // Served from InputLine for every local key; key_code as InputLine computes it.
 void HandleSysopKey(Door& door, int key_code);
 
+// Minutes since the running chat began (0 without one), across midnight as well.
+int ChatMinutes(const Door& door, const common::CivilTime& now);
+
 }  // namespace door

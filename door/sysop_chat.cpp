@@ -28,7 +28,7 @@ void SysopChat(Door& door) {
   const common::CivilTime start = door.clock.Now();
   PrintAt(door, "Sysop CHAT active at " + common::HourMinuteText(start), 15, 0, 0, 0, 0, 0, 1, 0, 0,
           0);
-  const int start_minute = common::MinuteOfDay(start);
+  state.chat_start_minute = common::MinuteOfDay(start);
 
   state.chat_active = 1;
   state.cursor_row = 3;
@@ -48,8 +48,8 @@ void SysopChat(Door& door) {
           0);
 
   // The chat's minutes are given back to the caller.
-  caller.time_adjust =
-      common::ClampInteger(caller.time_adjust - (common::MinuteOfDay(end) - start_minute));
+  caller.time_adjust = common::ClampInteger(caller.time_adjust - ChatMinutes(door, end));
+  state.chat_start_minute = -1;
   DrawStatusLine(door);
 
   state.chat_active = 0;

@@ -116,6 +116,43 @@ TEST_F(SysopChatTest, ChatLinesFromBothSidesLandOnTheChatScreen) {
   EXPECT_EQ(td->state.input_text, "");
 }
 
+// A chat of `minutes`, one sysop key a minute, started from an InputLine.
+void ChatFor(ScriptedConsole& keys, TestDoor& td, int minutes) {
+  keys.Add(kF10);
+  for (int i = 0; i < minutes; ++i) {
+    keys.Add("m", [&td] { td.clock.AdvanceMs(60'000); });
+  }
+  keys.Add("\x1b");
+  keys.Add("\r");
+  keys.Add("\r");
+}
+
+TEST_F(SysopChatTest, ALongChatNeverRunsTheCallerOutOfTime) {
+  td->caller.minutes_allowed = 5;
+  door::DrawStatusLine(*td);
+  ChatFor(keys(), td, 10);
+  EXPECT_NO_THROW(Ask());
+  EXPECT_TRUE(keys().Done());
+  EXPECT_EQ(td->caller.time_adjust, -10);
+  EXPECT_EQ(td->caller.minutes_left, 5);
+}
+
+TEST(SysopChatMidnight, ChatAcrossMidnightGivesBackItsMinutes) {
+  TestDoorOptions options = Scripted();
+  options.start = {2026, 12, 22, 23, 57, 0, 0};
+  TestDoor td(options);
+  auto& keys = static_cast<ScriptedConsole&>(*td.console);
+  td->caller.minutes_allowed = 60;
+  td->caller.logon_minute = 23 * 60 + 57;
+  td->state.door_start_minute = 23 * 60 + 57;
+  door::DrawStatusLine(*td);
+  ChatFor(keys, td, 5);
+  EXPECT_NO_THROW(door::InputLine(*td, 20, 0, 15, 0, 0, "", 11, 0, 1, 1, 1));
+  EXPECT_EQ(td->caller.time_adjust, -5);
+  door::DrawStatusLine(*td);
+  EXPECT_EQ(td->caller.minutes_left, 60);
+}
+
 class SysopChatDisplayOff : public SysopChatTest {
  protected:
   SysopChatDisplayOff() : SysopChatTest(false) {}
