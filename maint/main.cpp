@@ -1,2 +1,41 @@
-// varnkill, the maintenance program.
-int main() { return 0; }
+// varnkill, the maintenance program: run once a day in the door's directory. It takes
+// no arguments. On a terminal its lines are drawn on the screen with short pauses that a
+// key ends; without one (cron, a BBS event with redirected output) they are written to
+// standard output as plain text and the pauses are skipped.
+//
+// Exit code 0 when the work is done or there was nothing to do (no score file); 1 when
+// a file could not be read or written, with the reason on the screen or output.
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "common/basic_error.h"
+#include "maint/maintenance.h"
+#include "platform/clock.h"
+#include "platform/local_console.h"
+
+int main() {
+  auto clock = platform::MakeClockFromEnvironment();
+  auto console = platform::MakeLocalConsole(-1, -1, /*local_only=*/true);
+  auto output = console->HasTerminal() ? maint::MakeConsoleOutput(*console, *clock)
+                                       : maint::MakePlainOutput(std::cout);
+  int exit_code = 0;
+  std::string summary = "Varnok maintenance completed!";
+  try {
+    const maint::Outcome outcome = maint::RunMaintenance(*clock, *output);
+    if (outcome == maint::Outcome::kNoScoreFile || outcome == maint::Outcome::kNoEntries)
+      summary = "Varnok maintenance: no score entries, nothing was changed.";
+  } catch (const std::exception& e) {
+    const auto* basic = dynamic_cast<const common::BasicError*>(&e);
+    summary = "Varnok maintenance failed: " + std::string(e.what()) +
+              (basic ? " (error " + std::to_string(basic->number()) + ")" : "");
+    output->Print(12, 1, 12, summary);
+    output->Pause(5);
+    exit_code = 1;
+  }
+  // The terminal's screen is given back as it was: the outcome stays on a line below.
+  const bool terminal = console->HasTerminal();
+  console->Shutdown();
+  if (terminal) (exit_code == 0 ? std::cout : std::cerr) << summary << '\n';
+  return exit_code;
+}

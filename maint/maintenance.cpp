@@ -1,1 +1,126 @@
-// Placeholder until this folder has its sources.
+#include "maint/maintenance.h"
+
+#include <utility>
+
+#include "common/basic_number.h"
+#include "common/date_time.h"
+#include "platform/files.h"
+
+namespace maint {
+
+namespace {
+
+constexpr std::string_view kBackupFileName = "VARN.BAK";
+constexpr int kDecayAge = 3;
+constexpr float kDecayFactor = 0.9f;
+
+constexpr int kYellow = 14;
+constexpr int kLightGreen = 10;
+constexpr int kLightRed = 12;
+
+void Heading(Output& out) {
+  out.Print(3, 25, kYellow, "Varnok Update Processing");
+}
+
+// A file's bytes copied to the backup file, as "copy <file> varn.bak" did.
+void BackUp(const platform::fs::path& from) {
+  platform::WriteFileAtomic(platform::DataFilePath(kBackupFileName), platform::ReadWholeFile(from));
+}
+
+}  // namespace
+
+std::string DayText(std::string_view date) {
+  const size_t last_dash = date.rfind('-');
+  if (last_dash == std::string_view::npos || last_dash <= 3) return "";
+  return std::string(date.substr(3, last_dash - 3));
+}
+
+int DayNumber(std::string_view date) {
+  return common::ToInteger(DayText(date));
+}
+
+std::vector<common::ScoreEntry> Decay(std::vector<common::ScoreEntry> entries,
+                                      const std::string& today) {
+  const int today_day = DayNumber(today);
+  for (auto& e : entries) {
+    // Only the day of the month counts: an entry of a later day of an earlier month
+    // gives a negative difference and stays.
+    const int32_t difference = today_day - DayNumber(e.date);
+    if (difference >= kDecayAge) {
+      e.score = common::ClampLong(common::ScaleBySingle(kDecayFactor, e.score));
+      e.date = today;
+    }
+  }
+  return entries;
+}
+
+common::ScoreEntry BestEntry(std::vector<common::ScoreEntry> entries) {
+  for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t j = i; j < entries.size(); ++j)
+      if (entries[i].score < entries[j].score) std::swap(entries[i], entries[j]);
+  return entries.front();
+}
+
+void DailyDecay(const std::vector<common::ScoreEntry>& entries, const std::string& score_bytes,
+                const std::string& today, Output& out) {
+  const platform::fs::path score_path = platform::DataFilePath(common::kScoreFileName);
+  // The backup holds the file as it was before today's decay.
+  platform::WriteFileAtomic(platform::DataFilePath(kBackupFileName), score_bytes);
+  const std::vector<common::ScoreEntry> decayed = Decay(entries, today);
+  for (size_t i = 0; i < decayed.size(); ++i) out.ClearScreen();
+  platform::WriteFileAtomic(score_path, common::FormatScoreFile(decayed));
+  out.ClearScreen();
+}
+
+void CloseMonth(const std::vector<common::ScoreEntry>& entries, Output& out) {
+  const common::ScoreEntry best = BestEntry(entries);
+  // The old winners file is kept in the backup (there is none before the first close).
+  if (const auto winners = platform::FindDataFile(common::kWinnersFileName)) BackUp(*winners);
+  // The best entry's own three lines, its date of last change included.
+  platform::WriteFileAtomic(platform::DataFilePath(common::kWinnersFileName),
+                            common::FormatScoreEntry(best));
+  platform::RemoveFile(platform::DataFilePath(common::kScoreFileName));
+  out.ClearScreen();
+  out.Print(8, 1, kLightGreen, "Varnok winners file has been updated!");
+  out.Print(9, 1, kLightGreen, "Varnok score file has been deleted!");
+}
+
+Outcome RunMaintenance(platform::Clock& clock, Output& out) {
+  out.ClearScreen();
+  const std::string today = common::DateText(clock.Now());
+  const bool first_of_month = DayText(today) == "01";
+  Heading(out);
+  out.Pause(1);
+
+  Outcome outcome;
+  {
+    platform::FileLock lock(common::kScoreFileName);
+    const auto score_path = platform::FindDataFile(common::kScoreFileName);
+    std::string bytes;
+    if (score_path) bytes = platform::ReadWholeFile(*score_path);
+    const std::vector<common::ScoreEntry> entries = common::ParseScoreFile(bytes);
+    if (!score_path) {
+      outcome = Outcome::kNoScoreFile;
+    } else if (entries.empty()) {
+      outcome = Outcome::kNoEntries;
+    } else if (first_of_month) {
+      CloseMonth(entries, out);
+      outcome = Outcome::kMonthClosed;
+    } else {
+      DailyDecay(entries, bytes, today, out);
+      outcome = Outcome::kDecayed;
+    }
+  }
+  // Nothing to decay and no winner to record: every file stays as it is.
+  if (outcome == Outcome::kNoScoreFile)
+    out.Print(8, 1, kLightRed, "No Varnok score file (VARN.SCR) here: nothing was changed.");
+  if (outcome == Outcome::kNoEntries)
+    out.Print(8, 1, kLightRed, "The Varnok score file holds no entries: nothing was changed.");
+
+  Heading(out);
+  out.Print(10, 1, kLightGreen, "Varnok maintenance completed!");
+  out.Pause(2);
+  return outcome;
+}
+
+}  // namespace maint

@@ -1,0 +1,66 @@
+#pragma once
+// varnkill's jobs, run in the door's directory: on the first day of a month the month
+// is closed (the best entry becomes the winners file, the score file goes), on every
+// other day the scores of players idle for three days or more lose a tenth.
+//
+// The files are the door's, in any case (VARN.SCR, VARN.WIN, and the backup VARN.BAK).
+// The whole job runs under the score file's lock, the one the door takes for its
+// updates, and every rewrite is atomic. The score file is read the way the door reads
+// it (common::ParseScoreFile).
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/score_file.h"
+#include "platform/clock.h"
+#include "platform/local_console.h"
+
+namespace maint {
+
+// Where the program's screen lines go.
+class Output {
+ public:
+  virtual ~Output() = default;
+  virtual void ClearScreen() = 0;
+  // Text at a row and column (1-based) in a PC text colour on black.
+  virtual void Print(int row, int col, int colour, std::string_view text) = 0;
+  // Waits the seconds given; a key ends the wait early.
+  virtual void Pause(int seconds) = 0;
+};
+
+// On the sysop's terminal: the PC screen through the local console; pauses that a key
+// cuts short.
+std::unique_ptr<Output> MakeConsoleOutput(platform::LocalConsole& console, platform::Clock& clock);
+// Without a terminal (cron, a BBS event with its output redirected): each line as plain
+// text on a line of its own; clearing and pauses are skipped.
+std::unique_ptr<Output> MakePlainOutput(std::ostream& out);
+
+// The day of a date text MM-DD-YYYY: the text before the last "-", less its first three
+// characters ("12-22-2026" -> "22"), and its number (0 when there is none).
+std::string DayText(std::string_view date);
+int DayNumber(std::string_view date);
+
+// The daily decay on the entries, in file order: an entry last changed three or more
+// days of the month back keeps nine tenths of its score (single-precision factor,
+// halves to even) and gets today's date.
+std::vector<common::ScoreEntry> Decay(std::vector<common::ScoreEntry> entries,
+                                      const std::string& today);
+// The month's best entry, by the ranking that exchanges whole entries: among equal best
+// scores the one that stands first in the file. `entries` must not be empty.
+common::ScoreEntry BestEntry(std::vector<common::ScoreEntry> entries);
+
+enum class Outcome { kDecayed, kMonthClosed, kNoScoreFile, kNoEntries };
+
+// The two jobs on the current directory; the caller holds the score file's lock.
+void DailyDecay(const std::vector<common::ScoreEntry>& entries, const std::string& score_bytes,
+                const std::string& today, Output& out);
+void CloseMonth(const std::vector<common::ScoreEntry>& entries, Output& out);
+
+// The whole run in the current directory. A missing score file, or one without a
+// single entry, changes nothing and is said on the screen. File failures are thrown
+// as common::BasicError.
+Outcome RunMaintenance(platform::Clock& clock, Output& out);
+
+}  // namespace maint

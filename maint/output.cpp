@@ -1,0 +1,72 @@
+// The two places varnkill's screen lines go: the sysop's terminal, or plain text.
+#include <poll.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "maint/maintenance.h"
+
+namespace maint {
+
+namespace {
+
+class ConsoleOutput : public Output {
+ public:
+  ConsoleOutput(platform::LocalConsole& console, platform::Clock& clock)
+      : console_(console), clock_(clock) {}
+
+  void ClearScreen() override {
+    console_.screen().ClearAll(0x07);
+    console_.Present();
+  }
+  void Print(int row, int col, int colour, std::string_view text) override {
+    auto& screen = console_.screen();
+    screen.MoveCursor(row, col);
+    screen.SetAttribute(static_cast<uint8_t>(colour & 0x0f));
+    screen.Write(text);
+    screen.SetAttribute(0x07);
+    console_.Present();
+  }
+  void Pause(int seconds) override {
+    if (!console_.KeyPending()) {
+      const int64_t deadline = clock_.MonotonicMs() + int64_t{seconds} * 1000;
+      pollfd keyboard{console_.KeyboardFd(), POLLIN, 0};
+      std::span<pollfd> fds;
+      if (keyboard.fd >= 0) fds = std::span<pollfd>(&keyboard, 1);
+      if (!clock_.Pause(fds, deadline)) return;  // the time is up
+    }
+    // A key ended the pause; it is used up.
+    while (console_.KeyPending()) console_.ReadKey();
+  }
+
+ private:
+  platform::LocalConsole& console_;
+  platform::Clock& clock_;
+};
+
+class PlainOutput : public Output {
+ public:
+  explicit PlainOutput(std::ostream& out) : out_(out) {}
+  void ClearScreen() override {}
+  void Print(int, int, int, std::string_view text) override {
+    out_ << text << '\n';
+    out_.flush();
+  }
+  void Pause(int) override {}
+
+ private:
+  std::ostream& out_;
+};
+
+}  // namespace
+
+std::unique_ptr<Output> MakeConsoleOutput(platform::LocalConsole& console, platform::Clock& clock) {
+  return std::make_unique<ConsoleOutput>(console, clock);
+}
+
+std::unique_ptr<Output> MakePlainOutput(std::ostream& out) {
+  return std::make_unique<PlainOutput>(out);
+}
+
+}  // namespace maint

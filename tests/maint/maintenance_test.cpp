@@ -1,0 +1,297 @@
+// varnkill's daily decay and monthly close on the door's files, with the date injected,
+// and a run that waits for a door node holding the score file's lock.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/score_file.h"
+#include "maint/maintenance.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/local_console.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using common::FormatScoreEntry;
+using common::FormatScoreFile;
+using common::ScoreEntry;
+using Entries = std::vector<ScoreEntry>;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every call as a line: "clear", "pause 1", "3,25,14 Varnok Update Processing".
+class RecordingOutput : public maint::Output {
+ public:
+  void ClearScreen() override { calls.push_back("clear"); }
+  void Print(int row, int col, int colour, std::string_view text) override {
+    calls.push_back(std::to_string(row) + "," + std::to_string(col) + "," + std::to_string(colour) +
+                    " " + std::string(text));
+  }
+  void Pause(int seconds) override { calls.push_back("pause " + std::to_string(seconds)); }
+  std::vector<std::string> calls;
+};
+
+platform::FakeClock At(int year, int month, int day) {
+  return platform::FakeClock({year, month, day, 4, 0, 0, 0});
+}
+
+class MaintenanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = fs::current_path();
+    char pattern[] = "/tmp/varnok-maint-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+  maint::Outcome Run(platform::FakeClock clock) { return maint::RunMaintenance(clock, out_); }
+
+  fs::path old_dir_, dir_;
+  RecordingOutput out_;
+};
+
+TEST(DayText, TheTwoCharactersBetweenTheDashes) {
+  EXPECT_EQ(maint::DayText("12-22-2026"), "22");
+  EXPECT_EQ(maint::DayText("01-01-2027"), "01");
+  EXPECT_EQ(maint::DayNumber("12-07-2026"), 7);
+  EXPECT_EQ(maint::DayNumber(""), 0);
+  EXPECT_EQ(maint::DayNumber("garbage"), 0);
+}
+
+TEST_F(MaintenanceTest, DailyDecay) {
+  struct Case {
+    const char* what;
+    int month, day;
+    ScoreEntry before, after;
+  };
+  const Case cases[] = {
+      {"the 10th, an entry of the 7th",
+       12,
+       10,
+       {"12-07-2026", "A", 1000},
+       {"12-10-2026", "A", 900}},
+      {"the 10th, an entry of the 8th",
+       12,
+       10,
+       {"12-08-2026", "B", 1000},
+       {"12-08-2026", "B", 1000}},
+      {"the 2nd, an entry of the 28th before",
+       12,
+       2,
+       {"11-28-2026", "C", 500},
+       {"11-28-2026", "C", 500}},
+      {"10 becomes 9", 12, 10, {"12-01-2026", "D", 10}, {"12-10-2026", "D", 9}},
+      {"5 becomes 4", 12, 10, {"12-01-2026", "E", 5}, {"12-10-2026", "E", 4}},
+      {"35 becomes 31, not 32", 12, 10, {"12-01-2026", "F", 35}, {"12-10-2026", "F", 31}},
+      {"15 becomes 13, not 14", 12, 10, {"12-01-2026", "G", 15}, {"12-10-2026", "G", 13}},
+      {"0 stays 0 with today's date", 12, 10, {"12-01-2026", "H", 0}, {"12-10-2026", "H", 0}},
+  };
+  for (const auto& c : cases) {
+    // Between two untouched entries, so file order shows.
+    const ScoreEntry first{"12-22-2026", "First", 7}, last{"12-22-2026", "Last", 8};
+    const std::string before = FormatScoreFile({first, c.before, last});
+    WriteBytes("VARN.SCR", before);
+    EXPECT_EQ(Run(At(2026, c.month, c.day)), maint::Outcome::kDecayed) << c.what;
+    EXPECT_EQ(ReadBytes("VARN.SCR"), FormatScoreFile({first, c.after, last})) << c.what;
+    EXPECT_EQ(ReadBytes("VARN.BAK"), before) << c.what;
+  }
+}
+
+TEST_F(MaintenanceTest, ScreenLinesOfADailyRun) {
+  WriteBytes("VARN.SCR", FormatScoreFile({{"12-01-2026", "A", 10}, {"12-01-2026", "B", 10}}));
+  Run(At(2026, 12, 10));
+  const std::vector<std::string> expected = {"clear",
+                                             "3,25,14 Varnok Update Processing",
+                                             "pause 1",
+                                             "clear",
+                                             "clear",
+                                             "clear",
+                                             "3,25,14 Varnok Update Processing",
+                                             "10,1,10 Varnok maintenance completed!",
+                                             "pause 2"};
+  EXPECT_EQ(out_.calls, expected);
+}
+
+TEST_F(MaintenanceTest, TheFirstClosesTheMonth) {
+  const std::string old_winner = FormatScoreEntry({"11-30-2026", "Old Champ", 4520});
+  WriteBytes("VARN.WIN", old_winner);
+  WriteBytes("VARN.SCR",
+             FormatScoreFile(
+                 {{"12-28-2026", "A", 500}, {"12-29-2026", "B", 700}, {"12-30-2026", "C", 700}}));
+  EXPECT_EQ(Run(At(2027, 1, 1)), maint::Outcome::kMonthClosed);
+  // B's own three lines, its date of last change included.
+  EXPECT_EQ(ReadBytes("VARN.WIN"), FormatScoreEntry({"12-29-2026", "B", 700}));
+  EXPECT_EQ(ReadBytes("VARN.BAK"), old_winner);
+  EXPECT_FALSE(platform::FindDataFile("VARN.SCR"));
+  const std::vector<std::string> expected = {"clear",
+                                             "3,25,14 Varnok Update Processing",
+                                             "pause 1",
+                                             "clear",
+                                             "8,1,10 Varnok winners file has been updated!",
+                                             "9,1,10 Varnok score file has been deleted!",
+                                             "3,25,14 Varnok Update Processing",
+                                             "10,1,10 Varnok maintenance completed!",
+                                             "pause 2"};
+  EXPECT_EQ(out_.calls, expected);
+}
+
+TEST_F(MaintenanceTest, ASingleEntryWinsWhateverItsScore) {
+  for (int32_t score : {0, -3, 12}) {
+    WriteBytes("Varn.Win", FormatScoreEntry({"11-30-2026", "No Winner", 0}));
+    WriteBytes("varn.scr", FormatScoreEntry({"12-05-2026", "Lone", score}));
+    EXPECT_EQ(Run(At(2027, 1, 1)), maint::Outcome::kMonthClosed);
+    // The door's files in the case they have on disk.
+    EXPECT_EQ(ReadBytes("Varn.Win"), FormatScoreEntry({"12-05-2026", "Lone", score}));
+    EXPECT_FALSE(fs::exists("varn.scr"));
+    EXPECT_FALSE(fs::exists("VARN.WIN"));
+  }
+}
+
+TEST_F(MaintenanceTest, NoScoreFileChangesNothing) {
+  const std::string winner = FormatScoreEntry({"11-30-2026", "Old Champ", 4520});
+  WriteBytes("VARN.WIN", winner);
+  for (int day : {1, 10}) {
+    EXPECT_EQ(Run(At(2027, 1, day)), maint::Outcome::kNoScoreFile) << day;
+    EXPECT_EQ(ReadBytes("VARN.WIN"), winner);
+    EXPECT_FALSE(platform::FindDataFile("VARN.BAK"));
+    EXPECT_FALSE(platform::FindDataFile("VARN.SCR"));
+  }
+  EXPECT_NE(std::find(out_.calls.begin(), out_.calls.end(),
+                      "8,1,12 No Varnok score file (VARN.SCR) here: nothing was changed."),
+            out_.calls.end());
+  // An empty score file is no month to close either.
+  WriteBytes("VARN.SCR", "");
+  EXPECT_EQ(Run(At(2027, 1, 1)), maint::Outcome::kNoEntries);
+  EXPECT_EQ(ReadBytes("VARN.WIN"), winner);
+  EXPECT_TRUE(fs::exists("VARN.SCR"));
+}
+
+TEST_F(MaintenanceTest, ADamagedScoreFileIsReadAsTheDoorReadsIt) {
+  WriteBytes("VARN.SCR",
+             "\"12-01-2026\"\r\n\"Ann\"\r\n100\r\n"
+             "\"12-02-2026\"\r\n\"Lost Score\"\r\n"
+             "\"12-09-2026\"\r\n\"Bea\"\r\nlots\r\n"
+             "\"12-01-2026\"\r\n\"Cut\"\r\n");
+  Run(At(2026, 12, 10));
+  EXPECT_EQ(ReadBytes("VARN.SCR"), FormatScoreFile({{"12-10-2026", "Ann", 90},
+                                                    {"12-10-2026", "Lost Score", 0},
+                                                    {"12-09-2026", "Bea", 0},
+                                                    {"12-10-2026", "Cut", 0}}));
+}
+
+TEST_F(MaintenanceTest, WaitsForADoorNodeHoldingTheLock) {
+  WriteBytes("VARN.SCR", FormatScoreEntry({"12-01-2026", "Ann", 1000}));
+  int locked[2], go[2], done[2];
+  ASSERT_EQ(pipe(locked), 0);
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A door node: holds the lock, and finishes a game of a new player before letting go.
+    int status = 0;
+    try {
+      platform::FileLock lock(common::kScoreFileName);
+      char c = 'L';
+      if (write(locked[1], &c, 1) != 1) status = 1;
+      if (read(go[0], &c, 1) != 1) status = 1;
+      platform::WriteFileAtomic(
+          "VARN.SCR", FormatScoreFile({{"12-01-2026", "Ann", 1000}, {"12-10-2026", "Bo", 50}}));
+    } catch (...) {
+      status = 1;
+    }
+    _exit(status);
+  }
+  char c = 0;
+  ASSERT_EQ(read(locked[0], &c, 1), 1);
+
+  maint::Outcome outcome{};
+  std::thread run([&] {
+    platform::FakeClock clock({2026, 12, 10, 4, 0, 0, 0});
+    RecordingOutput out;
+    outcome = maint::RunMaintenance(clock, out);
+    const char d = 'D';
+    (void)!write(done[1], &d, 1);
+  });
+  // Still waiting while the node holds the lock.
+  pollfd finished{done[0], POLLIN, 0};
+  EXPECT_EQ(poll(&finished, 1, 200), 0);
+  ASSERT_EQ(write(go[1], "G", 1), 1);
+  run.join();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(outcome, maint::Outcome::kDecayed);
+  // The node's game is in the file the run decayed.
+  EXPECT_EQ(ReadBytes("VARN.SCR"),
+            FormatScoreFile({{"12-10-2026", "Ann", 900}, {"12-10-2026", "Bo", 50}}));
+  for (int fd : {locked[0], locked[1], go[0], go[1], done[0], done[1]}) close(fd);
+}
+
+TEST(ConsoleOutput, DrawsOnTheScreenAndAKeyEndsAPause) {
+  auto console = platform::MakeHeadlessConsole();
+  platform::FakeClock clock({2026, 12, 10, 4, 0, 0, 0});
+  auto out = maint::MakeConsoleOutput(*console, clock);
+  out->Print(3, 25, 14, "Varnok Update Processing");
+  EXPECT_EQ(console->screen().RowText(3).substr(24, 24), "Varnok Update Processing");
+  EXPECT_EQ(console->screen().At(3, 25).attr, 14);
+  int64_t start = clock.MonotonicMs();
+  out->Pause(2);
+  EXPECT_EQ(clock.MonotonicMs() - start, 2000);
+  console->PushKey("x");
+  start = clock.MonotonicMs();
+  out->Pause(2);
+  EXPECT_EQ(clock.MonotonicMs() - start, 0);
+  EXPECT_FALSE(console->KeyPending());
+  out->ClearScreen();
+  EXPECT_EQ(console->screen().RowText(3), std::string(80, ' '));
+}
+
+TEST(PlainOutput, LinesWithoutPauses) {
+  std::ostringstream text;
+  auto out = maint::MakePlainOutput(text);
+  out->ClearScreen();
+  out->Print(3, 25, 14, "Varnok Update Processing");
+  out->Pause(2);
+  out->Print(10, 1, 10, "Varnok maintenance completed!");
+  EXPECT_EQ(text.str(), "Varnok Update Processing\nVarnok maintenance completed!\n");
+}
+
+// The program itself, as cron runs it: output not a terminal, the date injected.
+TEST_F(MaintenanceTest, TheProgramUnderCron) {
+  const fs::path program = fs::path(VARNOK_BUILD_DIR) / "varnkill";
+  if (!fs::exists(program)) GTEST_SKIP() << "varnkill is not built";
+  WriteBytes("VARN.SCR", FormatScoreEntry({"12-01-2026", "Ann", 1000}));
+  const std::string command = "VARNOK_TEST_CLOCK='2026-12-10 04:00:00' " + program.string() +
+                              " </dev/null >out.txt 2>err.txt";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadBytes("out.txt"),
+            "Varnok Update Processing\nVarnok Update Processing\nVarnok maintenance completed!\n");
+  EXPECT_EQ(ReadBytes("err.txt"), "");
+  EXPECT_EQ(ReadBytes("VARN.SCR"), FormatScoreEntry({"12-10-2026", "Ann", 900}));
+}
+
+}  // namespace
