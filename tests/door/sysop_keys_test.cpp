@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "door/door.h"
+#include "door/input.h"
 #include "door/sysop.h"
 #include "support/memory_drop_file_io.h"
 #include "support/test_door.h"
@@ -61,6 +62,16 @@ TEST_F(SysopKeys, UpThreeTimesShowsFifteenMoreMinutesAtOnce) {
   door::HandleSysopKey(*td, kDown);
   EXPECT_EQ(Cells(*td, 25, 70, 4), "  70");
   EXPECT_EQ(td.ReadCaller(), "");
+}
+
+TEST_F(SysopKeys, KeysTypedAtTheConsoleReachTheTableThroughInputLine) {
+  for (int i = 0; i < 3; ++i) td->console.PushKey(std::string("\0H", 2));
+  td->console.PushKey(std::string("\0\x4d", 2));  // Right
+  td->console.PushKey("\r");
+  door::InputLine(*td, 10, 0, 15, 0, 0, "", 11, 0, 0, 0, 1);
+  EXPECT_EQ(td->state.input_text, "");
+  EXPECT_EQ(Cells(*td, 25, 70, 4), "  75");
+  EXPECT_EQ(Cells(*td, 25, 15, 10), "Sec(0)=111");
 }
 
 TEST_F(SysopKeys, DownBelowZeroLeavesNoMinutes) {
