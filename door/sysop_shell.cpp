@@ -20,6 +20,8 @@ void SysopShell(Door& door) {
   NewLines(door, 1);
 
   auto& screen = door.console.screen();
+  const int window_top = screen.WindowTop();
+  const int window_bottom = screen.WindowBottom();
   screen.SetWindow(1, 25);
   screen.ClearAll(0x07);
   door.console.Present();
@@ -27,7 +29,7 @@ void SysopShell(Door& door) {
   if (door.run_shell) door.run_shell();
   door.console.Resume();
   screen.ClearAll(0x07);
-  screen.SetWindow(1, 23);
+  screen.SetWindow(window_top, window_bottom);
 
   // The time in the shell is not the caller's inactivity.
   MarkActivity(door);
