@@ -6,11 +6,13 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/signals.h"
 #include "platform/stdio_line.h"
 
@@ -119,6 +121,23 @@ TEST_F(FdLineTest, TermSignalIsCarrierLossAndClosedLineReportsNone) {
   EXPECT_FALSE(line->IsOpen());
   EXPECT_FALSE(line->CarrierLost());
   EXPECT_EQ(line->InputFd(), -1);
+}
+
+TEST_F(FdLineTest, HangupWakesABlockedWait) {
+  auto clock = platform::MakeSystemClock();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kill(getppid(), SIGHUP);
+    _exit(0);
+  }
+  pollfd fds_to_watch[2] = {{line->InputFd(), POLLIN, 0}, {platform::HangupFd(), POLLIN, 0}};
+  const int64_t start = clock->MonotonicMs();
+  EXPECT_TRUE(clock->Wait(fds_to_watch, start + 30000));
+  EXPECT_TRUE(fds_to_watch[1].revents & POLLIN);
+  EXPECT_LT(clock->MonotonicMs() - start, 10000);
+  EXPECT_TRUE(line->CarrierLost());
+  waitpid(child, nullptr, 0);
 }
 
 TEST(FdLineOpenTest, UnusableDescriptorsDoNotAnswerAsADriver) {

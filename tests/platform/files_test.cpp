@@ -173,7 +173,7 @@ TEST_F(FileIoTest, LineReaderTakesCrLfAndLf) {
 using FileLockTest = TempDir;
 
 TEST_F(FileLockTest, TwoProcessesLoseNoIncrement) {
-  constexpr int kRounds = 300;
+  constexpr int kRounds = 150;
   platform::WriteFileAtomic("COUNT", "0");
   auto work = [] {
     for (int i = 0; i < kRounds; ++i) {

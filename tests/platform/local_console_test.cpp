@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/system.h"
 #include "platform/terminal_identity.h"
 
 namespace {
@@ -189,6 +190,44 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, LocalConsoleColourTest,
     ::testing::Values(ColourCase{"xterm-256color", "\x1b[91m", "5m\x1b[37m\x1b[44mB"},
                       ColourCase{"xterm", "1m\x1b[31m\x1b[40mHi", "5m\x1b[37m\x1b[44mB"}));
+
+TEST(LocalConsoleTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
+  const ChildRun run = RunOnPty("xterm", "", [] {
+    auto console = platform::MakeLocalConsole(-1, -1, true);
+    console->screen().Write("Hi");
+    console->Present();
+    termios mode{};
+    std::string report;
+    tcgetattr(0, &mode);
+    report += (mode.c_lflag & ECHO) ? "echo " : "raw ";
+    console->Suspend();
+    tcgetattr(0, &mode);
+    report += (mode.c_lflag & ECHO) ? "echo " : "raw ";
+    (void)!write(1, "SHELL", 5);
+    console->Resume();
+    tcgetattr(0, &mode);
+    report += (mode.c_lflag & ECHO) ? "echo" : "raw";
+    console->Shutdown();
+    tcgetattr(0, &mode);
+    report += (mode.c_lflag & ECHO) ? " echo" : " raw";
+    return report;
+  });
+  EXPECT_EQ(run.report, "raw echo raw echo");
+  const size_t shell = run.terminal.find("SHELL");
+  ASSERT_NE(shell, std::string::npos);
+  EXPECT_NE(run.terminal.find("Hi", shell), std::string::npos)
+      << "screen repainted after the shell";
+}
+
+TEST(SystemTest, InteractiveShellRunsOnTheTerminal) {
+  const ChildRun run = RunOnPty("xterm", "exit 3\r", [] {
+    setenv("SHELL", "/bin/sh", 1);
+    (void)!write(1, "Hi\r\n", 4);
+    return std::to_string(platform::RunInteractiveShell());
+  });
+  EXPECT_EQ(run.report, "3");
+  EXPECT_EQ(run.error, "");
+}
 
 TEST(LocalConsoleTest, HeadlessConsoleTakesPushedKeys) {
   auto console = platform::MakeHeadlessConsole();
