@@ -153,6 +153,32 @@ TEST(SysopChatMidnight, ChatAcrossMidnightGivesBackItsMinutes) {
   EXPECT_EQ(td->caller.minutes_left, 60);
 }
 
+TEST_F(SysopChatTest, LongChatLinesWrapAtAWordOnBothScreens) {
+  keys().Add(kF10);
+  std::string text;
+  for (int i = 0; i < 17; ++i) text += "word ";
+  text += "end";
+  for (const char ch : text) keys().Add(std::string(1, ch));
+  std::string during, local_row3, local_row4;
+  keys().Add("\x1b", [&] {
+    during = td.ReadCaller();
+    local_row3 = td->console.screen().RowText(3);
+    local_row4 = td->console.screen().RowText(4);
+  });
+  keys().Add("\r");
+  keys().Add("\r");
+  Ask();
+
+  CallerTerminal terminal;
+  terminal.Feed(during);
+  std::string first;
+  for (int i = 0; i < 15; ++i) first += "word ";
+  EXPECT_EQ(terminal.Row(3), first + std::string(5, ' '));
+  EXPECT_EQ(terminal.Text(4, 1, 14), "word word end ");
+  EXPECT_EQ(local_row3, terminal.Row(3));
+  EXPECT_EQ(local_row4.substr(0, 14), "word word end ");
+}
+
 class SysopChatDisplayOff : public SysopChatTest {
  protected:
   SysopChatDisplayOff() : SysopChatTest(false) {}
