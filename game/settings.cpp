@@ -72,13 +72,9 @@ bool LooksNumeric(const std::string& text) {
   return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
 }
 
-// A clear word for the sysop on the local screen, then the error trap (it logs the
-// LINTEL.ERR line and ends the run).
-[[noreturn]] void BadSetting(GameDoor& g, const std::string& message, int line, int error) {
-  platform::Screen& screen = g.door.console.screen();
-  const std::string text = "Varnok: " + message;
-  for (size_t i = 0; i < text.size() && i < 80; ++i)
-    screen.Put(21, static_cast<int>(i) + 1, {static_cast<uint8_t>(text[i]), 0x0C});
+// The error trap shows the error on the local screen and logs it with the line code,
+// which tells the sysop which field is wrong.
+[[noreturn]] void BadSetting(GameDoor& g, int line, int error) {
   door::ErrorTrap(g.door, line, error);
 }
 
@@ -87,16 +83,11 @@ void ReadFields(GameDoor& g, platform::LineReader& reader) {
   const auto unused = fields.Next();
   const auto games = fields.Next();
   if (!unused || !games || games->empty())
-    BadSetting(g, "the games-per-day field is missing from the configuration file", kMissingField,
-               common::error::kInputPastEnd);
-  if (!LooksNumeric(*games))
-    BadSetting(g, "the games-per-day field \"" + *games + "\" is not a number", kNotANumber,
-               kTypeMismatch);
+    BadSetting(g, kMissingField, common::error::kInputPastEnd);
+  if (!LooksNumeric(*games)) BadSetting(g, kNotANumber, kTypeMismatch);
   g.max_games_per_day = static_cast<float>(common::LeadingNumber(*games));
   const auto bulletin = fields.Next();
-  if (!bulletin || bulletin->empty())
-    BadSetting(g, "the bulletin path is missing from the configuration file", kMissingField,
-               common::error::kInputPastEnd);
+  if (!bulletin || bulletin->empty()) BadSetting(g, kMissingField, common::error::kInputPastEnd);
   g.bulletin_path = *bulletin;
 }
 
@@ -133,9 +124,7 @@ void ReadGameSettings(GameDoor& g, const std::string& command_tail) {
   int skip = 3;
   if (first && common::ToUpper(common::TrimRight(*first)).ends_with("GTUSER.BBS")) skip = 5;
   for (int i = 0; i < skip; ++i)
-    if (!reader.Next())
-      BadSetting(g, "the configuration file is too short", kMissingField,
-                 common::error::kInputPastEnd);
+    if (!reader.Next()) BadSetting(g, kMissingField, common::error::kInputPastEnd);
   ReadFields(g, reader);
   reader.Close();
 }

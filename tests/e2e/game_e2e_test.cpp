@@ -124,7 +124,8 @@ TEST(GameEndToEnd, WholeGamePlayedFromTheBoard) {
   EndThroughCredits(run);
 
   EXPECT_NE(dir.Read("VARN.SCR").find("Test Caller"), std::string::npos) << dir.Read("VARN.SCR");
-  EXPECT_NE(dir.Read("VARN.SCR").find("7840"), std::string::npos) << dir.Read("VARN.SCR");
+  // 7840 on the board, and 3000 more in the score file for clearing all four.
+  EXPECT_NE(dir.Read("VARN.SCR").find("10840"), std::string::npos) << dir.Read("VARN.SCR");
   EXPECT_EQ(dir.Read("VARN.USR"), kUserRecord + "\"" + kToday + "\",\"Test Caller\",1\r\n");
   // The drop file was written back (in CR LF lines).
   EXPECT_NE(dir.Read("DOOR.SYS").find("Test Caller\r\n"), std::string::npos);
@@ -138,13 +139,15 @@ TEST(GameEndToEnd, QuitCountsTheGameButScoresNothing) {
   PassTitleAndInstructions(run);
   ASSERT_TRUE(run.WaitFor([](const CallerTerminal& t) { return NumberField(t) == " 3"; }))
       << run.terminal.Screen();
+  const std::string score_file = dir.Read("VARN.SCR");  // created at start-up
   run.Type("A");
-  ASSERT_TRUE(run.WaitFor([](const CallerTerminal& t) { return t.Cell(10, 13).ch == '+'; }));
-  EXPECT_EQ(run.terminal.Text(17, 74, 3), " 30");
+  ASSERT_TRUE(run.WaitFor([](const CallerTerminal& t) {
+    return t.Cell(10, 13).ch == '+' && t.Text(17, 74, 3) == " 30";
+  })) << run.terminal.Screen();
   run.Type("q");
   EndThroughCredits(run);
   EXPECT_EQ(dir.Read("VARN.USR"), kUserRecord + "\"" + kToday + "\",\"Test Caller\",1\r\n");
-  EXPECT_EQ(dir.Read("VARN.SCR").find("Test Caller"), std::string::npos);
+  EXPECT_EQ(dir.Read("VARN.SCR"), score_file);
   EXPECT_NE(dir.Read("DOOR.SYS").find("\r\n"), std::string::npos);
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "game/flow.h"
+#include "support/caller_terminal.h"
 #include "support/test_door.h"
 
 namespace {
@@ -141,15 +142,23 @@ TEST_F(BoardScreenTest, PlacementMarksTheCellAndShowsEveryScoreField) {
   EXPECT_EQ(At(14, 16).attr, 15);
 }
 
+// The blink colours as the caller's terminal shows them. (The local screen keeps the
+// DOS console's bright colour after each print, so blue stars show light blue there.)
 TEST_F(BoardScreenTest, ClearedPyramidBlinksInItsPattern) {
   for (int cell = 1; cell <= 6; ++cell) ASSERT_TRUE(game::PlaceNumber(g, 1, cell));
+  testing_support::CallerTerminal caller;
+  caller.Feed(td.ReadCaller());
   const int expected[] = {8, 1, 1, 8, 1, 8};
   for (int cell = 1; cell <= 6; ++cell) {
     const game::CellPosition at = game::CellAt(1, cell);
+    const testing_support::TerminalCell c = caller.Cell(at.row, at.col);
+    EXPECT_EQ(c.ch, '*');
+    EXPECT_TRUE(c.blink);
+    EXPECT_EQ(c.fg, expected[cell - 1]) << "B" << cell;
     EXPECT_EQ(At(at.row, at.col).ch, '*');
-    EXPECT_EQ(At(at.row, at.col).attr, 0x80 | expected[cell - 1]) << "B" << cell;
   }
   EXPECT_EQ(Text(17, 54, 4), " 200");
+  EXPECT_EQ(caller.Text(17, 54, 4), " 200");
 }
 
 }  // namespace

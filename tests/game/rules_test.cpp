@@ -18,11 +18,19 @@ struct Placement {
 
 class RulesTest : public ::testing::Test {
  protected:
-  RulesTest() : g(*td) { game::ResetGame(g.game); }
+  RulesTest() : g(*td) {
+    // The door started now with an hour left (the status refresh recomputes the time).
+    td->state.door_start_minute = 15 * 60;
+    td->caller.logon_minute = 15 * 60;
+    td->caller.minutes_left = 60;
+    game::ResetGame(g.game);
+  }
 
   void Place(const std::vector<Placement>& placements) {
-    for (const Placement& p : placements)
+    for (const Placement& p : placements) {
       ASSERT_TRUE(game::PlaceNumber(g, p.pyramid - 'A', p.cell)) << p.pyramid << p.cell;
+      td.ReadCaller();  // keeps the line from filling up
+    }
   }
   static std::vector<Placement> Whole(char pyramid) {
     std::vector<Placement> out;

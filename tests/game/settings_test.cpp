@@ -96,18 +96,21 @@ TEST_F(SettingsTest, BadGamesPerDayGoesToTheErrorTrap) {
   struct Case {
     std::string fields;
     int error;
+    int line;
   };
-  const Case cases[] = {{"0\r\n", 62}, {"", 62}, {"0,many,VARN.BUL\r\n", 13}};
+  const Case cases[] = {{"0\r\n", 62, door::error_line::kGame + 10},
+                        {"", 62, door::error_line::kGame + 10},
+                        {"0,many,VARN.BUL\r\n", 13, door::error_line::kGame + 11}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);
     fs::remove("LINTEL.ERR");
     Write("VARN.CFG", kHead + c.fields);
-    OpenAfterFrameworkLines("VARN.CFG");
-    EXPECT_THROW(game::ReadGameSettings(g, "VARN.CFG"), door::ProgramEnd);
-    const std::string log = ErrorLog();
-    const int line = door::error_line::kGame + (c.error == 13 ? 11 : 10);
-    EXPECT_EQ(log, door::ErrorLogLine(c.error, line, td.clock.Now()));
-    td->config.reset();
+    TestDoor fresh;  // the error trap runs once per door
+    game::GameDoor fresh_game(*fresh);
+    fresh->config.emplace(fs::path("VARN.CFG"));
+    for (int i = 0; i < 4; ++i) fresh->config->Next();
+    EXPECT_THROW(game::ReadGameSettings(fresh_game, "VARN.CFG"), door::ProgramEnd);
+    EXPECT_EQ(ErrorLog(), door::ErrorLogLine(c.error, c.line, fresh.clock.Now()));
   }
 }
 

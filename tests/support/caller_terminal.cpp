@@ -12,9 +12,13 @@ void OutputCallback(const char* bytes, size_t length, void* user) {
   static_cast<CallerTerminal*>(user)->OnOutput(bytes, length);
 }
 
+// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) to the PC's
+// (black, blue, green, cyan, red, magenta, brown, white).
 int ColourIndex(const VTermColor& colour, int fallback) {
-  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
-  return fallback;
+  static constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (!VTERM_COLOR_IS_INDEXED(&colour)) return fallback;
+  const int idx = colour.indexed.idx;
+  return idx < 8 ? kPcOfAnsi[idx] : idx < 16 ? 8 + kPcOfAnsi[idx - 8] : fallback;
 }
 
 }  // namespace
