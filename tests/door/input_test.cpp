@@ -1,0 +1,263 @@
+// InputLine's editing rules, its time-out, the time checks and carrier loss, played from
+// the caller's side of a socket pair and from the local keyboard.
+#include "door/input.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "door/exit.h"
+#include "fake_line.h"
+#include "platform/clock.h"
+#include "platform/signals.h"
+#include "support/caller_terminal.h"
+#include "support/memory_drop_file_io.h"
+#include "support/scripted_console.h"
+#include "support/test_door.h"
+
+namespace {
+
+using testing_support::CallerTerminal;
+using testing_support::TestDoor;
+
+class InputLineTest : public ::testing::Test {
+ protected:
+  InputLineTest() {
+    // As start-up leaves it: the door started now, so the status refresh keeps 60 minutes.
+    t->state.door_start_minute = 15 * 60;
+    t->caller.logon_minute = 15 * 60;
+    t->caller.minutes_left = 60;
+  }
+
+  std::string Input(int max_length, int32_t timeout, int auto_return, int echo = 1) {
+    door::InputLine(*t, max_length, timeout, 10, 0, auto_return, "", 11, 0, 0, 0, echo);
+    return t->state.input_text;
+  }
+  int64_t ElapsedMs() { return t.clock.MonotonicMs(); }
+
+  TestDoor t;
+};
+
+TEST_F(InputLineTest, MaxOneWithAutoReturnTakesTheFirstKeyAndLeavesTheRest) {
+  t.Type("xy");
+  EXPECT_EQ(Input(1, 0, 1, 0), "x");
+  EXPECT_EQ(t.ReadCaller().find('x'), std::string::npos);  // echo off
+  EXPECT_EQ(t->line->ReadChar(), 'y');
+}
+
+TEST_F(InputLineTest, EnterAloneGivesAnEmptyText) {
+  t.Type("\r");
+  EXPECT_EQ(Input(1, 0, 1, 0), "");
+}
+
+TEST_F(InputLineTest, MaxThreeWithoutAutoReturnRingsTheBellForTheFourthKey) {
+  t.Type("abcd\r");
+  EXPECT_EQ(Input(3, 0, 0), "abc");
+  const std::string sent = t.ReadCaller();
+  const size_t c = sent.find('c');
+  ASSERT_NE(c, std::string::npos) << sent;
+  EXPECT_NE(sent.find('\x07', c), std::string::npos) << sent;
+  EXPECT_EQ(sent.find('d'), std::string::npos) << sent;
+  CallerTerminal term;
+  term.Feed(sent);
+  EXPECT_EQ(term.Text(1, 1, 4), "abc ");
+}
+
+TEST_F(InputLineTest, TimeOutCountsFromEntryWhateverIsTyped) {
+  for (const int32_t timeout : {60, -60}) {
+    t.clock.Set({2026, 12, 22, 15, 0, 0, 0});
+    t.Type("ab");
+    EXPECT_EQ(Input(0, timeout, 0), "-1") << timeout;
+    // Returned as soon as the second of the day is more than 60 above its entry value.
+    EXPECT_EQ(common::TimeText(t.clock.Now()), "15:01:01") << timeout;
+  }
+}
+
+TEST_F(InputLineTest, ControlCharactersAndHighBytesFromTheCallerAreIgnored) {
+  t.Type("a\x1b\x01\xe9\xffz\x7f\r");
+  EXPECT_EQ(Input(0, 0, 0), "az\x7f");
+  EXPECT_EQ(t->state.chat_active, 0);
+}
+
+TEST_F(InputLineTest, AWordPastColumnSeventyNineMovesToTheNextRow) {
+  const std::string word(73, 'x');
+  t.Type("hello " + word + "yz\r");
+  EXPECT_EQ(Input(0, 0, 0), "hello " + word + "yz");
+  CallerTerminal term;
+  term.Feed(t.ReadCaller());
+  EXPECT_EQ(term.Text(1, 1, 80), "hello " + std::string(74, ' '));
+  EXPECT_EQ(term.Text(2, 1, 76), word + "yz" + " ");
+}
+
+TEST_F(InputLineTest, BackspaceAtTheStartOfAWrappedLineReturnsToThePreviousRow) {
+  const std::string word(73, 'x');
+  t.Type("hello " + word + std::string(73, '\b'));
+  t.Type("\b");  // the wrapped line comes back, with its blank
+  t.Type("\b!\r");
+  EXPECT_EQ(Input(0, 0, 0), "hello!");
+  CallerTerminal term;
+  term.Feed(t.ReadCaller());
+  EXPECT_EQ(term.Text(1, 1, 7), "hello! ");
+  EXPECT_EQ(term.Text(2, 1, 80), std::string(80, ' '));
+}
+
+TEST_F(InputLineTest, BackspaceOnAnEmptyEntryDoesNothing) {
+  t.Type("\b\bq\r");
+  EXPECT_EQ(Input(0, 0, 0), "q");
+  EXPECT_EQ(t.ReadCaller().find('\b'), std::string::npos);
+}
+
+TEST(InputLineWrap, ALongEntryKeepsEveryWrappedLine) {
+  // The caller types one byte per pass and reads what the door echoes, as a terminal does.
+  testing_support::ScriptedConsole* keyboard = nullptr;
+  TestDoor t({.make_console = [&keyboard] {
+    auto console = std::make_unique<testing_support::ScriptedConsole>();
+    keyboard = console.get();
+    return console;
+  }});
+  t->state.door_start_minute = 15 * 60;
+  t->caller.minutes_left = 60;
+  std::string typed;
+  for (int i = 0; i < 500; ++i) typed += "word" + std::to_string(i % 10) + " ";
+  const std::string keys = typed + "\r";  // about 38 screen lines without an ENTER
+  std::string echoed;
+  for (const char ch : keys) {
+    keyboard->Add("", [&t, &echoed, ch] {
+      echoed += t.ReadCaller();
+      t.Type(std::string(1, ch));
+    });
+  }
+  t.Type("w");
+  door::InputLine(*t, 0, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+  EXPECT_EQ(t->state.input_text, "w" + typed);
+}
+
+TEST_F(InputLineTest, APrintableLocalKeyWinsOverTheCallersByteInTheSamePass) {
+  t->console.PushKey("L");
+  t.Type("R");
+  EXPECT_EQ(Input(1, 0, 1), "L");
+}
+
+TEST_F(InputLineTest, AnExtendedLocalKeyIsNotTakenAsText) {
+  t->console.PushKey(std::string("\0\x3b", 2));  // F1: no sysop action
+  t.Type("R");
+  EXPECT_EQ(Input(1, 0, 1), "R");
+}
+
+TEST_F(InputLineTest, TheSysopsEscEndsAChatLine) {
+  t->state.chat_active = 1;
+  t->console.PushKey("\x1b");
+  EXPECT_EQ(Input(0, 0, 1), "\x1b");
+}
+
+TEST_F(InputLineTest, KeyCodesAreLittleEndian) {
+  EXPECT_EQ(door::KeyCode("A"), 65);
+  EXPECT_EQ(door::KeyCode("\x1b"), 27);
+  EXPECT_EQ(door::KeyCode(std::string("\0H", 2)), 18432);
+  EXPECT_EQ(door::KeyCode(""), 0);
+}
+
+TEST(InactivityMessage, WholeMinutesAndHundredthsOfTheRest) {
+  EXPECT_EQ(door::InactivityMessage(180), "Keyboard timeout after 3.0 minutes . . .");
+  EXPECT_EQ(door::InactivityMessage(90), "Keyboard timeout after 1.50 minutes . . .");
+}
+
+// An idle caller: the door ends after the limit, writing the drop file back.
+class IdleTest : public InputLineTest {
+ protected:
+  IdleTest() {
+    auto io = std::make_unique<testing_support::MemoryDropFileIo>();
+    files = io.get();
+    t->dropfile_io = std::move(io);
+    t->caller.dropfile_kind = 3;
+    t->caller.dropfile_path = "DOOR.SYS";
+  }
+  testing_support::MemoryDropFileIo* files = nullptr;
+};
+
+TEST_F(IdleTest, ALimitBelowSixtyMeansFiveMinutes) {
+  t->state.inactivity_limit = 30;
+  EXPECT_THROW(Input(0, 0, 0), door::ProgramEnd);
+  EXPECT_EQ(t->state.inactivity_limit, 300);
+  const std::string sent = t.ReadCaller();
+  EXPECT_NE(sent.find("Keyboard timeout after 5.0 minutes . . ."), std::string::npos) << sent;
+  EXPECT_NE(sent.find("Thank you for using"), std::string::npos);
+  // Idle for more than 300 whole seconds, then the 3-second wait and the farewell.
+  EXPECT_GE(ElapsedMs(), 301000);
+  EXPECT_LT(ElapsedMs(), 306000);
+  EXPECT_EQ(files->writes, std::vector<std::string>{"DOOR.SYS"});
+}
+
+TEST_F(IdleTest, AQuietCallersLineIsRefreshedInBothWindows) {
+  auto fake = std::make_unique<door_testing::FakeLine>();
+  auto* line = fake.get();
+  int status = 0;
+  fake->Open(1, status, true);
+  t->line = std::move(fake);
+  t->state.fossil_mode = 1;
+  t->make_line = nullptr;  // a refresh re-opens the same line
+  EXPECT_EQ(Input(0, 130, 0), "-1");
+  // About three refreshes per window, each closing without a hang-up and re-opening.
+  EXPECT_GE(line->closes, 5);
+  EXPECT_LE(line->closes, 8);
+  EXPECT_EQ(line->opens, line->closes + 1);
+  EXPECT_TRUE(line->IsOpen());
+}
+
+TEST_F(IdleTest, TimeExpiredEndsWithItsMessage) {
+  t->caller.minutes_left = 1;
+  EXPECT_THROW(Input(0, 0, 0), door::ProgramEnd);
+  EXPECT_NE(t.ReadCaller().find("Sorry, but your time has expired!"), std::string::npos);
+}
+
+TEST_F(IdleTest, CarrierLostMidPromptWritesBackAndEnds) {
+  platform::InstallSignalHandlers();  // as the door does: a dead line is no SIGPIPE
+  t->line->RegisterCarrierHandler([this] { door::CarrierLost(*t); });
+  t->line->EnableCarrierNotification(true);
+  t.Type("ab");
+  t.HangUp();
+  try {
+    Input(0, 0, 0);
+    FAIL() << "InputLine returned";
+  } catch (const door::ProgramEnd& end) {
+    EXPECT_EQ(end.exit_code, 0);
+  }
+  EXPECT_EQ(files->writes, std::vector<std::string>{"DOOR.SYS"});
+  EXPECT_EQ(t->console.screen().RowText(10).substr(19, 33), "Carrier lost ... Loading Test BBS");
+}
+
+TEST(DetectAnsi, ATerminalThatAnswersIsSeenAtOnceAndItsReplyIsConsumed) {
+  TestDoor t;
+  auto fake = std::make_unique<door_testing::FakeLine>();
+  auto* line = fake.get();
+  int status = 0;
+  fake->Open(1, status, true);
+  fake->Queue("typed ahead");
+  fake->cursor_reply = "\x1b[12;40R";
+  t->line = std::move(fake);
+  t->caller.ansi_enabled = 0;
+  door::DetectAnsi(*t);
+  EXPECT_EQ(t->caller.ansi_enabled, -1);
+  EXPECT_EQ(line->sent, " \x1b[6n");
+  EXPECT_TRUE(line->input.empty());     // nothing left to be taken for keys
+  EXPECT_EQ(t.clock.MonotonicMs(), 0);  // no two-second wait
+}
+
+TEST(DetectAnsi, SilenceLeavesTheDropFilesValueAfterTwoSeconds) {
+  for (const int16_t before : {0, -1}) {
+    TestDoor t;
+    t->caller.ansi_enabled = before;
+    door::DetectAnsi(*t);
+    EXPECT_EQ(t->caller.ansi_enabled, before);
+    EXPECT_EQ(t.clock.MonotonicMs(), platform::TickSecondsToMs(2));
+  }
+}
+
+TEST(DetectAnsi, ALocalRunIsAnsi) {
+  TestDoor t({.remote = false, .ansi = false});
+  door::DetectAnsi(*t);
+  EXPECT_EQ(t->caller.ansi_enabled, -1);
+}
+
+}  // namespace
