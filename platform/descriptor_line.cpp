@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/signals.h"
@@ -92,11 +93,22 @@ uint8_t DescriptorLine::ReadChar() {
   return static_cast<uint8_t>(buffer_[read_pos_++]);
 }
 
+ssize_t DescriptorLine::Write(std::string_view bytes) {
+  // On a socket, a closed peer must not raise SIGPIPE even before the program's own
+  // dispositions are set.
+  if (!not_socket_) {
+    const ssize_t n = send(out_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n >= 0 || errno != ENOTSOCK) return n;
+    not_socket_ = true;
+  }
+  return write(out_fd_, bytes.data(), bytes.size());
+}
+
 void DescriptorLine::SendText(std::string_view bytes) {
   if (!open_) return;
   size_t done = 0;
   while (done < bytes.size() && !Lost()) {
-    const ssize_t n = write(out_fd_, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = Write(bytes.substr(done));
     if (n > 0) {
       done += static_cast<size_t>(n);
       continue;

@@ -3,6 +3,8 @@
 // Reads never block (poll, then read what is there into a buffer); writes complete or
 // end in carrier loss (EPIPE, EIO, ECONNRESET, a hang-up signal); end of input and
 // hang-up count as carrier loss.
+#include <sys/types.h>
+
 #include <string>
 
 #include "platform/caller_line.h"
@@ -32,6 +34,7 @@ class DescriptorLine : public CallerLine {
   void SetDescriptors(int in_fd, int out_fd) {
     in_fd_ = in_fd;
     out_fd_ = out_fd;
+    not_socket_ = false;
   }
   void ResetState() {
     lost_ = false;
@@ -45,12 +48,14 @@ class DescriptorLine : public CallerLine {
   void Fill();  // reads what is there; sets lost_ on end of input
   bool Lost();  // lost_, a hang-up signal or the kind's own test
   void ReportIfLost();
+  ssize_t Write(std::string_view bytes);  // one write; MSG_NOSIGNAL on a socket
   size_t Pending() const { return buffer_.size() - read_pos_; }
 
   int in_fd_;
   int out_fd_;
   bool open_ = false;
   bool lost_ = false;
+  bool not_socket_ = false;
   std::string buffer_;
   size_t read_pos_ = 0;
 };

@@ -94,6 +94,15 @@ TEST_F(FdLineTest, WriteToClosedPeerIsCarrierLossNotDeath) {
   EXPECT_TRUE(line->CarrierLost());
 }
 
+TEST_F(FdLineTest, ClosedSocketPeerRaisesNoSigpipeEvenBeforeHandlersAreSet) {
+  signal(SIGPIPE, SIG_DFL);
+  close(fds[1]);
+  fds[1] = -1;
+  line->SendText("still alive?");
+  EXPECT_TRUE(line->CarrierLost());
+  platform::InstallSignalHandlers();
+}
+
 TEST_F(FdLineTest, HandlerMayThrowOutOfACall) {
   line->RegisterCarrierHandler([] { throw 42; });
   line->EnableCarrierNotification(true);
