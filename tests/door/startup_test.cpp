@@ -1,0 +1,242 @@
+// Start-up: the command tail, the configuration file, the drop file through the real
+// file system, and the ways start-up ends the door early.
+#include "door/startup.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+
+#include "door/display.h"
+#include "fake_line.h"
+#include "platform/signals.h"
+#include "support/test_door.h"
+#include "temp_dir.h"
+
+namespace {
+
+using door_testing::TempDir;
+using testing_support::TestDoor;
+
+// Sets an environment variable for the length of a test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
+  ~ScopedEnv() { unsetenv(name_); }
+
+ private:
+  const char* name_;
+};
+
+struct TailCase {
+  const char* tail;
+  int irq;
+  int fossil;
+};
+
+TEST(CommandTail, FlagsAreSubstringTestsOnTheUpperCasedTail) {
+  const TailCase cases[] = {
+      {"c:\\door\\varn.cfg", 0, 0}, {"/bbs/fdoors/varn.cfg", 0, 1},  // "FD" inside a directory name
+      {"varn.cfg fd", 0, 1},        {"varn.cfg /12", 12, 0},        {"varn.cfg /5 ", 5, 0},
+      {"varn.cfg /5 FD", 5, 1},     {"C:\\VARN.CFG *", 0, 0},  // "*" alone: the tail's first two
+                                                               // characters
+      {"12varn.cfg *", 12, 0},
+  };
+  for (const auto& c : cases) {
+    door::DoorState state;
+    door::ReadCommandTail(state, c.tail);
+    EXPECT_EQ(state.irq_number, c.irq) << c.tail;
+    EXPECT_EQ(state.fossil_mode, c.fossil) << c.tail;
+  }
+}
+
+TEST(CommandTail, TheIrqVariableReplacesTheDigits) {
+  ScopedEnv irq("IRQ", "7");
+  for (const char* tail : {"varn.cfg *%IRQ%", "varn.cfg /3 %irq%"}) {
+    door::DoorState state;
+    door::ReadCommandTail(state, tail);
+    EXPECT_EQ(state.irq_number, 7) << tail;
+  }
+  door::DoorState state;
+  door::ReadCommandTail(state, "varn.cfg %IRQ%");  // neither "/" nor "*": not looked at
+  EXPECT_EQ(state.irq_number, 0);
+  EXPECT_EQ(state.command_tail, "VARN.CFG %IRQ%");
+}
+
+TEST(ConfigLine, TokensAreExpandedAfterUpperCasingAtTheirFirstOccurrence) {
+  ScopedEnv drive("PCBDRIVE", "c:");
+  ScopedEnv node("PCBNODE", "3");
+  unsetenv("PCBDIR");
+  EXPECT_EQ(
+      door::DropFilePathFromConfig("  %pcbdrive%\\pcb%PCBDIR%\\%PCBNODE%\\%PCBNODE%door.sys "),
+      "c:\\PCB\\3\\%PCBNODE%DOOR.SYS");
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() : t({.remote = false}) {
+    t->caller = {};
+    t->state = {};
+    t->state.door_title = "Varnok";
+    t->state.door_version = " v1.0";
+    t->state.inactivity_limit = 180;
+  }
+  // Runs the start-up; true when it ended the program.
+  bool Start(const std::string& tail) {
+    try {
+      door::DoorStartup(*t, tail);
+      return false;
+    } catch (const door::ProgramEnd& end) {
+      EXPECT_EQ(end.exit_code, 0);
+      return true;
+    }
+  }
+  std::string Row(int row) { return t->console.screen().RowText(row); }
+
+  TempDir dir;
+  TestDoor t;
+};
+
+TEST_F(StartupTest, LocalInLowerCaseNeedsNoConfigurationFile) {
+  EXPECT_FALSE(Start("missing.cfg local"));
+  const auto& c = t->caller;
+  EXPECT_EQ(c.caller_name, "SysOp");
+  EXPECT_EQ(c.first_name, "SysOp");
+  EXPECT_EQ(c.local_mode, 1);
+  EXPECT_EQ(c.minutes_allowed, 999);
+  EXPECT_EQ(c.baud_text, "LOCAL");
+  EXPECT_EQ(c.logon_time, "15:00");
+  EXPECT_EQ(c.logon_minute, 900);
+  EXPECT_EQ(c.last_call_date, "122226");
+  EXPECT_EQ(c.ansi_enabled, -1);
+  EXPECT_EQ(t->state.bbs_name, "Local");
+  EXPECT_EQ(c.minutes_left, 999);  // the status line ran
+  EXPECT_FALSE(t->config.has_value());
+  EXPECT_EQ(t->line, nullptr);
+}
+
+TEST_F(StartupTest, AnEmptyTailShowsTheErrorScreenAndWritesNothing) {
+  EXPECT_TRUE(Start("   "));
+  EXPECT_EQ(Row(20).substr(19, 41), "No Configuration file has been specified!");
+  EXPECT_NE(Row(8).find('#'), std::string::npos);
+  EXPECT_FALSE(TempDir::Exists("LINTEL.ERR"));
+}
+
+TEST_F(StartupTest, AMissingConfigurationFileIsError53) {
+  EXPECT_TRUE(Start("varn.cfg"));
+  EXPECT_EQ(TempDir::Read("LINTEL.ERR"),
+            "Lintel: ERROR #  53  in Line 1000  ON 12-22-2026 AT 15:00:01\r\n");
+}
+
+TEST_F(StartupTest, AConfigurationFileOfThreeLinesIsError62) {
+  TempDir::Write("Varn.Cfg", "DOOR.SYS\r\nMy BBS\r\nJane\r\n");
+  EXPECT_TRUE(Start("Varn.Cfg"));
+  EXPECT_EQ(TempDir::Read("LINTEL.ERR"),
+            "Lintel: ERROR #  62  in Line 1000  ON 12-22-2026 AT 15:00:01\r\n");
+  EXPECT_EQ(Row(20).substr(19, 31), "Input Past End  Aborting.......");
+}
+
+TEST_F(StartupTest, AnUnknownDropFileIsAConfigurationError) {
+  TempDir::Write("varn.cfg", "C:\\BBS\\MYDOOR.TXT\r\nMy BBS\r\nJane\r\nSysop\r\n");
+  EXPECT_TRUE(Start("varn.cfg"));
+  bool shown = false;
+  for (int row = 1; row <= 25; ++row) shown |= Row(row).rfind("Configuration error!", 0) == 0;
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(TempDir::Exists("LINTEL.ERR"));
+}
+
+TEST_F(StartupTest, AMissingDropFileIsReportedAndTrapped) {
+  TempDir::Write("varn.cfg", "door.sys\r\nMy BBS\r\nJane\r\nSysop\r\n");
+  EXPECT_TRUE(Start("varn.cfg"));
+  EXPECT_EQ(TempDir::Read("LINTEL.ERR").substr(0, 36), "Lintel: ERROR #  53  in Line 30  ON ");
+}
+
+// A DOOR.SYS with the lines the door uses.
+std::string DoorSys() {
+  const char* lines[] = {"COM1:",
+                         "19200",
+                         "8",
+                         "3",
+                         "38400",
+                         "Y",
+                         "N",
+                         "Y",
+                         "N",
+                         "JOHN DOE",
+                         "SPRINGFIELD, IL",
+                         "217 555-1212",
+                         "217 555-1313",
+                         "SECRET",
+                         "100",
+                         "42",
+                         "01/15/94",
+                         "5400",
+                         "90",
+                         "GR"};
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\r\n";
+  return text;
+}
+
+TEST_F(StartupTest, ADoorSysRunOpensTheLineAndLeavesTheGameItsLines) {
+  platform::InstallSignalHandlers();
+  TempDir::Write("varn.cfg", "door.sys\r\n  My BBS \r\nJane\r\nSysop\r\n3\r\nBULLET.ANS\r\n");
+  TempDir::Write("door.sys", DoorSys());
+  EXPECT_FALSE(Start("varn.cfg"));
+  const auto& c = t->caller;
+  EXPECT_EQ(c.dropfile_kind, 3);
+  EXPECT_EQ(c.dropfile_path, "DOOR.SYS");
+  EXPECT_EQ(c.caller_name, "JOHN DOE");
+  EXPECT_EQ(c.first_name, "JOHN");
+  EXPECT_EQ(c.local_mode, 0);
+  EXPECT_EQ(t->state.bbs_name, "My BBS");
+  EXPECT_EQ(t->state.sysop_name, "Jane Sysop");
+  ASSERT_NE(t->line, nullptr);
+  EXPECT_TRUE(t->line->IsOpen());
+  ASSERT_TRUE(t->config.has_value());
+  EXPECT_EQ(t->config->Next(), "3");
+
+  // The carrier-loss notification is live: a send to a caller who hung up ends the door,
+  // and the drop file is written back.
+  const std::string before = TempDir::Read("door.sys");
+  t.HangUp();
+  EXPECT_THROW(door::PrintAt(*t, std::string_view("hello"), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0),
+               door::ProgramEnd);
+  EXPECT_NE(TempDir::Read("door.sys"), before);
+  EXPECT_FALSE(TempDir::Exists("LINTEL.ERR"));
+}
+
+TEST_F(StartupTest, ABaudTextOfLocalInTheDropFileOpensNoLine) {
+  TempDir::Write("varn.cfg", "door.sys\r\nMy BBS\r\nJane\r\nSysop\r\n");
+  std::string sys = DoorSys();
+  sys.replace(sys.find("19200"), 5, "LOCAL");
+  TempDir::Write("door.sys", sys);
+  bool made = false;
+  t->make_line = [&made](bool) {
+    made = true;
+    return std::unique_ptr<platform::CallerLine>();
+  };
+  EXPECT_FALSE(Start("varn.cfg"));
+  EXPECT_EQ(t->caller.local_mode, 1);
+  EXPECT_FALSE(made);
+}
+
+TEST_F(StartupTest, AFossilDriverThatDoesNotAnswerEndsWithTheWriteBack) {
+  TempDir::Write("varn.cfg", "door.sys\r\nMy BBS\r\nJane\r\nSysop\r\n");
+  TempDir::Write("door.sys", DoorSys());
+  t->make_line = [](bool fossil) {
+    EXPECT_TRUE(fossil);
+    auto line = std::make_unique<door_testing::FakeLine>();
+    line->fossil_answer = 0;
+    line->open_succeeds = false;
+    return line;
+  };
+  const std::string before = TempDir::Read("door.sys");
+  EXPECT_TRUE(Start("varn.cfg FD"));
+  EXPECT_EQ(t->state.fossil_mode, 1);
+  EXPECT_EQ(t->state.fossil_status, 0);
+  EXPECT_NE(TempDir::Read("door.sys"), before);
+}
+
+}  // namespace
