@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -305,17 +306,19 @@ std::unique_ptr<LocalConsole> MakeLocalConsole(int caller_in_fd, int caller_out_
     }
     return MakeHeadlessConsole();
   }
-  if (!local_only) {
-    // Without the line's descriptors, standard input and output may be the caller's.
-    const bool no_line = caller_in_fd < 0 && caller_out_fd < 0;
-    const int first = no_line ? STDIN_FILENO : caller_in_fd;
-    const int second = no_line ? STDOUT_FILENO : caller_out_fd;
-    if (IsControllingTerminal(first) || IsControllingTerminal(second)) {
-      return MakeHeadlessConsole();
-    }
+  if (!local_only &&
+      (IsControllingTerminal(caller_in_fd) || IsControllingTerminal(caller_out_fd))) {
+    return MakeHeadlessConsole();
   }
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return MakeHeadlessConsole();
+  // A controlling terminal with modem lines is a serial port: a BBS on a serial getty
+  // runs the door there, so it may be the caller's line even when no descriptors say so.
+  int modem_lines = 0;
+  if (!local_only && ioctl(tty, TIOCMGET, &modem_lines) == 0) {
+    close(tty);
+    return MakeHeadlessConsole();
+  }
   const int tty_in = fcntl(tty, F_DUPFD_CLOEXEC, 3);
   if (tty_in < 0) {
     close(tty);

@@ -59,9 +59,11 @@ class LocalConsole {
 std::unique_ptr<LocalConsole> MakeHeadlessConsole();
 
 // The door's console: the terminal at /dev/tty when there is one that is not the
-// caller's line (caller_fds are the line's descriptors, or -1) and ncurses knows its
-// type; headless otherwise. A local run (`local_only`) uses the terminal the door was
-// started on even when it is standard input and output.
+// caller's line (caller_fds are the line's descriptors, or -1 when the line is not on a
+// descriptor the door already has, as for a serial device it opens itself) and ncurses
+// knows its type; headless otherwise. A controlling terminal that is itself a serial
+// port (it has modem lines) counts as the caller's. A local run (`local_only`) uses the
+// terminal the door was started on even when it is standard input and output.
 std::unique_ptr<LocalConsole> MakeLocalConsole(int caller_in_fd, int caller_out_fd,
                                                bool local_only);
 

@@ -145,6 +145,16 @@ TEST(LocalConsoleTest, HeadlessWhenTheTerminalIsTheCallersLine) {
   EXPECT_EQ(run.error, "");
 }
 
+TEST(LocalConsoleTest, SerialRunWithoutLineDescriptorsUsesThePty) {
+  // A pseudo-terminal has no modem lines, so it is not taken for the caller's port.
+  const ChildRun run = RunOnPty("xterm", "", [] {
+    auto console = platform::MakeLocalConsole(-1, -1, false);
+    return DrawAndCollectKeys(*console, 0);
+  });
+  EXPECT_EQ(run.report, "T");
+  EXPECT_EQ(run.error, "");
+}
+
 TEST(LocalConsoleTest, HeadlessForAnUnknownTerminalType) {
   const ChildRun run = RunOnPty("pc3", "", [] {
     int line[2];
