@@ -65,9 +65,11 @@ std::string ConfigText(const std::string& game_fields) {
 }
 
 DoorRun::DoorRun(const fs::path& dir, const std::string& args,
-                 const std::map<std::string, std::string>& env) {
+                 const std::map<std::string, std::string>& env, bool clock_control) {
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::runtime_error("socketpair");
+  int clock_pipe[2] = {-1, -1};
+  if (clock_control && pipe(clock_pipe) != 0) throw std::runtime_error("pipe");
   const std::string program = std::string(VARNOK_BUILD_DIR) + "/varn10";
   std::vector<std::string> words;
   for (size_t start = 0; start < args.size();) {
@@ -88,6 +90,12 @@ DoorRun::DoorRun(const fs::path& dir, const std::string& args,
     dup2(null_fd, 2);
     close(fds[0]);
     close(fds[1]);
+    if (clock_control) {
+      // After the socket's descriptors are gone, so that none of them is closed over it.
+      close(clock_pipe[1]);
+      if (clock_pipe[0] != 3) dup2(clock_pipe[0], 3);
+      setenv("VARNOK_TEST_CLOCK_FD", "3", 1);
+    }
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>("varn10"));
@@ -98,6 +106,10 @@ DoorRun::DoorRun(const fs::path& dir, const std::string& args,
   }
   close(fds[1]);
   fd_ = fds[0];
+  if (clock_control) {
+    close(clock_pipe[0]);
+    clock_fd_ = clock_pipe[1];
+  }
 }
 
 DoorRun::~DoorRun() {
@@ -106,6 +118,12 @@ DoorRun::~DoorRun() {
     waitpid(pid_, nullptr, 0);
   }
   if (fd_ >= 0) close(fd_);
+  if (clock_fd_ >= 0) close(clock_fd_);
+}
+
+void DoorRun::AdvanceClock(int64_t ms) {
+  const std::string line = "+" + std::to_string(ms) + "\n";
+  if (clock_fd_ >= 0 && write(clock_fd_, line.data(), line.size()) < 0) clock_fd_ = -1;
 }
 
 bool DoorRun::PumpOnce(int timeout_ms) {

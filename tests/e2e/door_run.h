@@ -4,6 +4,7 @@
 // command line. The test plays the caller through an independent terminal.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -36,9 +37,10 @@ std::string ConfigText(const std::string& game_fields);
 
 class DoorRun {
  public:
-  // Starts varn10 with `args` in `dir`; env holds extra variables.
+  // Starts varn10 with `args` in `dir`; env holds extra variables. With clock_control
+  // the door's test clock is moved by AdvanceClock (descriptor 3 in the door).
   DoorRun(const fs::path& dir, const std::string& args,
-          const std::map<std::string, std::string>& env);
+          const std::map<std::string, std::string>& env, bool clock_control = false);
   ~DoorRun();
 
   // Reads the door's output into the terminal (answering its cursor-position requests)
@@ -47,6 +49,8 @@ class DoorRun {
                int timeout_ms = 10000);
   bool WaitForText(const std::string& text, int timeout_ms = 10000);
   void Type(const std::string& keys);
+  // Moves the door's clock forward (needs clock_control).
+  void AdvanceClock(int64_t ms);
   // Reads until the door closes the line, then reaps it; the exit status, or -1 when it
   // did not end within the time.
   int WaitForExit(int timeout_ms = 10000);
@@ -58,6 +62,7 @@ class DoorRun {
   bool PumpOnce(int timeout_ms);  // false at end of line
   pid_t pid_ = -1;
   int fd_ = -1;
+  int clock_fd_ = -1;
   bool ended_ = false;
 };
 

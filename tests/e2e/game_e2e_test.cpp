@@ -186,4 +186,56 @@ TEST(GameEndToEnd, BadGamesPerDayIsLoggedNotACrash) {
   EXPECT_EQ(run.transcript.find("Varnok v1.0"), std::string::npos);
 }
 
+// Nothing typed: the instructions are skipped, the top list is shown and another game
+// starts; the new game's board is clean.
+TEST(GameEndToEnd, TimedOutAnswersAndAFreshSecondGame) {
+  GameDir dir;
+  PrepareDir(dir, "0,3,VARN.BUL");
+  dir.Write("VARN.ANS", "HOW TO PLAY VARNOK\r\n");
+  DoorRun run(dir.path(), "VARN.CFG FD", Env("2"), /*clock_control=*/true);
+  ASSERT_TRUE(run.WaitFor([](const CallerTerminal& t) {
+    return t.Row(23).find("ENTER") != std::string::npos;
+  })) << run.terminal.Screen();
+  run.Type("\r");
+  auto waiting_at = [&](const std::string& text, int row, int col) {
+    return run.WaitFor([&](const CallerTerminal& t) {
+      return t.Contains(text) && t.CursorRow() == row && t.CursorCol() == col;
+    });
+  };
+  ASSERT_TRUE(waiting_at("view the instructions", 11, 63)) << run.terminal.Screen();
+  run.AdvanceClock(61000);
+
+  // Four 2s into A..D, the fifth ends the game.
+  for (char p : std::string("ABCD")) {
+    ASSERT_TRUE(waiting_at("Number To Play", 22, 41)) << run.terminal.Screen();
+    run.Type(std::string(1, p));
+    ASSERT_TRUE(run.WaitFor([&](const CallerTerminal& t) {
+      return t.Cell(10, CellCol(p - 'A', 2)).ch == '+';
+    })) << run.terminal.Screen();
+  }
+  EXPECT_EQ(run.transcript.find("HOW TO PLAY VARNOK"), std::string::npos);
+  ASSERT_TRUE(run.WaitForText("Thats all folks!")) << run.terminal.Screen();
+  EXPECT_EQ(run.terminal.Text(17, 74, 3), " 80");
+  run.Type("\r");
+  ASSERT_TRUE(waiting_at("view high scores", 11, 62)) << run.terminal.Screen();
+  run.AdvanceClock(61000);
+  ASSERT_TRUE(run.WaitForText("Varnok - Top Fourteen")) << run.terminal.Screen();
+  run.Type("\r");
+  ASSERT_TRUE(waiting_at("play another game", 11, 62)) << run.terminal.Screen();
+  run.AdvanceClock(61000);
+
+  // The second board: every number back, no marks, no scores.
+  ASSERT_TRUE(waiting_at("Number To Play", 22, 41)) << run.terminal.Screen();
+  const CallerTerminal& t = run.terminal;
+  for (int p = 0; p < 4; ++p)
+    for (int cell = 1; cell <= 6; ++cell)
+      EXPECT_EQ(t.Cell(CellRow(cell), CellCol(p, cell)).ch, '0' + cell);
+  EXPECT_EQ(t.Text(14, 15, 4), "    ");
+  EXPECT_EQ(t.Text(17, 74, 4), "    ");
+  run.Type("Q");
+  EndThroughCredits(run);
+  const std::string game = std::string("\"") + kToday + "\",\"Test Caller\",1\r\n";
+  EXPECT_EQ(dir.Read("VARN.USR"), kUserRecord + game + game);
+}
+
 }  // namespace
