@@ -2,6 +2,8 @@
 // line on its standard input and output; the test plays the caller.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "door_run.h"
@@ -236,6 +238,33 @@ TEST(GameEndToEnd, TimedOutAnswersAndAFreshSecondGame) {
   EndThroughCredits(run);
   const std::string game = std::string("\"") + kToday + "\",\"Test Caller\",1\r\n";
   EXPECT_EQ(dir.Read("VARN.USR"), kUserRecord + game + game);
+}
+
+// "Y" at the offer shows the shipped instructions: one screen, then the game.
+TEST(GameEndToEnd, InstructionsShowTheShippedScreen) {
+  GameDir dir;
+  PrepareDir(dir, "0,3,VARN.BUL");
+  {
+    std::ifstream in(std::string(VARNOK_SOURCE_DIR) + "/game/VARN.ANS", std::ios::binary);
+    dir.Write("VARN.ANS", std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  DoorRun run(dir.path(), "VARN.CFG FD", Env("5"));
+  ASSERT_TRUE(run.WaitFor([](const CallerTerminal& t) {
+    return t.Row(23).find("ENTER") != std::string::npos;
+  })) << run.terminal.Screen();
+  run.Type("\r");
+  ASSERT_TRUE(run.WaitForText("Would you like to view the instructions ? y/N"));
+  run.Type("y");
+  ASSERT_TRUE(run.WaitFor([](const CallerTerminal& t) {
+    return t.Contains("How to play") && t.Row(23).find("ENTER") != std::string::npos;
+  })) << run.terminal.Screen();
+  EXPECT_TRUE(run.terminal.Contains("Press a pyramid letter A to D"));
+  EXPECT_EQ(run.transcript.find("(E) to Exit"), std::string::npos);  // no second page
+  run.Type("\r");
+  ASSERT_TRUE(run.WaitFor([](const CallerTerminal& t) { return NumberField(t) == " 5"; }))
+      << run.terminal.Screen();
+  run.Type("q");
+  EndThroughCredits(run);
 }
 
 }  // namespace
