@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/basic_error.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -42,6 +43,13 @@ int RunInteractiveShell() {
   sigaction(SIGINT, &ignore, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);
 
+  // Hang-ups wait until the child has the default dispositions, so none is lost to the
+  // door's handler in the child between fork and exec.
+  sigset_t hangups, old_mask;
+  sigemptyset(&hangups);
+  sigaddset(&hangups, SIGHUP);
+  sigaddset(&hangups, SIGTERM);
+  sigprocmask(SIG_BLOCK, &hangups, &old_mask);
   const pid_t child = fork();
   if (child == 0) {
     dup2(tty, STDIN_FILENO);
@@ -58,14 +66,23 @@ int RunInteractiveShell() {
     execl(shell.c_str(), shell.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   close(tty);
   int result = -1;
   if (child > 0) {
     int status = 0;
     pid_t done;
-    do {
+    bool forwarded = false;
+    for (;;) {
+      // The caller hung up while the sysop was in the shell: the shell is hung up too,
+      // so the door can write the caller's record back before the BBS kills it.
+      if (HangupReceived() && !forwarded) {
+        kill(child, SIGHUP);
+        forwarded = true;
+      }
       done = waitpid(child, &status, 0);
-    } while (done < 0 && errno == EINTR);
+      if (done >= 0 || errno != EINTR) break;
+    }
     if (done == child) {
       result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       if (WIFEXITED(status) && WEXITSTATUS(status) == 127) result = -1;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/signals.h"
 #include "platform/system.h"
 #include "platform/terminal_identity.h"
 
@@ -237,6 +238,16 @@ TEST(SystemTest, InteractiveShellRunsOnTheTerminal) {
   });
   EXPECT_EQ(run.report, "3");
   EXPECT_EQ(run.error, "");
+}
+
+TEST(SystemTest, AHangupEndsTheShell) {
+  const ChildRun run = RunOnPty("xterm", "", [] {
+    setenv("SHELL", "/bin/sh", 1);
+    platform::InstallSignalHandlers();
+    raise(SIGHUP);
+    return std::to_string(platform::RunInteractiveShell());
+  });
+  EXPECT_EQ(run.report, "129");  // ended by SIGHUP, without waiting for the sysop
 }
 
 TEST(LocalConsoleTest, HeadlessConsoleTakesPushedKeys) {
