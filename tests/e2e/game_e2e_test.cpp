@@ -267,4 +267,30 @@ TEST(GameEndToEnd, InstructionsShowTheShippedScreen) {
   EndThroughCredits(run);
 }
 
+// With one game a day, "yes" to another game meets the limit.
+TEST(GameEndToEnd, PlayAgainStopsAtTheDailyLimit) {
+  GameDir dir;
+  PrepareDir(dir, "0,1,VARN.BUL");
+  DoorRun run(dir.path(), "VARN.CFG FD", Env("6"));
+  PassTitleAndInstructions(run);
+  for (char p : std::string("abcd")) {
+    ASSERT_TRUE(run.WaitFor([&](const CallerTerminal& t) {
+      return NumberField(t) == " 6" && t.CursorRow() == 22 && t.CursorCol() == 41 &&
+             t.Cell(11, CellCol(p - 'a', 6)).ch == '6';
+    })) << run.terminal.Screen();
+    run.Type(std::string(1, p));
+  }
+  ASSERT_TRUE(run.WaitForText("Thats all folks!")) << run.terminal.Screen();
+  run.Type("\r");
+  ASSERT_TRUE(run.WaitForText("Would you like to view high scores Y/n ?"));
+  run.Type("N");
+  ASSERT_TRUE(run.WaitForText("Would you like to play another game Y/n ?"));
+  run.Type("y");
+  ASSERT_TRUE(run.WaitForText("You have played the maximum number of games for today!"))
+      << run.terminal.Screen();
+  run.Type("\r");
+  EndThroughCredits(run);
+  EXPECT_EQ(Count(run.transcript, "Number To Play"), 1u);
+}
+
 }  // namespace
