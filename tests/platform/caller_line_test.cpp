@@ -10,6 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/clock.h"
@@ -230,6 +232,30 @@ TEST(PtyLineTest, RawWhileOpenAndRestoredOnClose) {
   termios after{};
   ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+TEST(PtyLineTest, ModeRestoredWhenTheProgramExitsWithoutClosing) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  std::fflush(nullptr);  // the child's exit flushes stdio: nothing twice
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto line = platform::MakeStdioLineOn(pty.slave, pty.slave);
+    int status = 0;
+    line->Open(1, status, true);
+    termios raw{};
+    tcgetattr(pty.slave, &raw);
+    line.release();  // never closed, never destroyed
+    std::exit((raw.c_lflag & ECHO) ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "raw while open";
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+  EXPECT_TRUE(after.c_lflag & ECHO);
+  EXPECT_TRUE(after.c_lflag & ICANON);
 }
 
 TEST(SerialLineTest, MissingDeviceLeavesTheLineClosedAndLost) {
