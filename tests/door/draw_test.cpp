@@ -7,6 +7,7 @@
 #include <string>
 
 #include "door/display.h"
+#include "support/caller_terminal.h"
 #include "support/test_door.h"
 
 namespace {
@@ -273,6 +274,46 @@ TEST(WaitSeconds, LocalKeyEndsTheKeyWaitAndStaysUnread) {
   door::WaitSecondsOrKey(*t, 3);
   EXPECT_EQ(t.clock.MonotonicMs() - start, platform::TickSecondsToMs(3));
   EXPECT_EQ(t.console->ReadKey(), "x");
+}
+
+}  // namespace
+
+namespace {
+
+// The caller's own terminal and the local screen show the same rows 1..23, character for
+// character and colour for colour, after a scene of every drawing helper.
+TEST(Drawing, CallerTerminalAndLocalScreenAgree) {
+  TestDoor t;
+  t.console->screen().SetWindow(1, 23);
+  door::ClearScreen(*t, 0);
+  for (int row = 5; row <= 13; ++row) {
+    door::PrintAt(*t, std::string(60, static_cast<char>('a' + row)), 10 + row % 5, row % 8, 0, 0,
+                  row, 5, 0, 0, 0, 0);
+  }
+  door::PrintAt(*t, std::string_view(" Press (%}ENTER}) to *@Continue@ "), 12, 0, 0, 0, 3, 0, 0, 1,
+                0, 1);
+  std::string title = "Top Ten";
+  door::BOXIT(*t, 6, 10, 11, 40, 2, 15, 1, 14, 1, 176, 1, title, 12, 7);
+  door::LINES(*t, 9, 5, 50, "H", 2, 1, 0, 0, 11, 0);
+  door::LINES(*t, 4, 30, 12, "V", 1, 2, 0, 0, 13, 0);
+  door::CLRMOL(*t, 13, 50, 10, 3);
+  door::CLREOL(*t, 5, 60, 4);
+  door::PrintAt(*t, std::string_view("blink"), 9, 2, 1, 0, 20, 70, 0, 0, 0, 0);
+
+  testing_support::CallerTerminal caller;
+  caller.Feed(t.ReadCaller());
+  const auto& screen = t.console->screen();
+  for (int row = 1; row <= 23; ++row) {
+    EXPECT_EQ(caller.Row(row), screen.RowText(row)) << "row " << row;
+    for (int col = 1; col <= 80; ++col) {
+      const Cell local = screen.At(row, col);
+      const testing_support::TerminalCell remote = caller.Cell(row, col);
+      if (local.ch == ' ' && remote.bg == ((local.attr >> 4) & 7)) continue;  // blank cells
+      EXPECT_EQ(remote.fg, local.attr & 15) << row << "," << col;
+      EXPECT_EQ(remote.bg, (local.attr >> 4) & 7) << row << "," << col;
+      EXPECT_EQ(remote.blink, (local.attr & 0x80) != 0) << row << "," << col;
+    }
+  }
 }
 
 }  // namespace
