@@ -66,7 +66,9 @@ void Screen::Write(std::string_view bytes) {
         }
         break;
       case State::kCsi:
-        if (c >= 0x40 && c <= 0x7e) {
+        if (c == kEsc) {
+          state_ = State::kEscape;  // a broken sequence: the new one starts here
+        } else if (c >= 0x40 && c <= 0x7e) {
           state_ = State::kText;
           HandleCsi(static_cast<char>(c));
         } else if (params_.size() < 64) {

@@ -170,6 +170,12 @@ TEST(ScreenTest, SequencesSplitAcrossWrites) {
   EXPECT_EQ(screen.At(1, 1), (Cell{'R', 0x04}));
 }
 
+TEST(ScreenTest, AnEscapeInsideASequenceStartsANewOne) {
+  Screen screen;
+  screen.Write("\x1b[31\x1b[32mG");
+  EXPECT_EQ(screen.At(1, 1), (Cell{'G', 0x02}));
+}
+
 TEST(ScreenTest, PutReadBackAndBinDump) {
   Screen screen;
   const uint64_t before = screen.Generation();
