@@ -13,9 +13,11 @@ namespace door {
 // The positioned print. `text` is case-converted in place when `case_mode` asks for it
 // (1 upper, -1 lower). row/col 0 keep the framework cursor's row/column. See the
 // parameter order: text, foreground, background, blink, beep, row, column, new line,
-// centre, case, markup.
-void PrintAt(Door& door, std::string& text, int fg, int bg, int blink, int beep, int row,
-             int col, int new_line, int centre, int case_mode, int markup);
+// centre, case, markup. The plain copy (sent to callers without colour, and measured for
+// centring and the cursor) is exactly the text the coloured copy shows: a marker without
+// a partner keeps its modifiers in both.
+void PrintAt(Door& door, std::string& text, int fg, int bg, int blink, int beep, int row, int col,
+             int new_line, int centre, int case_mode, int markup);
 // The same for a text the caller does not need back.
 void PrintAt(Door& door, std::string_view text, int fg, int bg, int blink, int beep, int row,
              int col, int new_line, int centre, int case_mode, int markup);
@@ -37,7 +39,8 @@ AnsiColor AnsiColorCodes(const Door& door, int fg, int bg);
 std::string BlinkSequence(const AnsiColor& color, int fg);
 
 // Removes "%*", "*%", "*" or "%" standing directly before a marker character from the
-// plain copy, scanning from `start` (0-based).
+// plain copy, scanning from `start` (0-based). (PrintAt builds its plain copy pair by
+// pair instead, so that both copies agree.)
 void StripMarkup(std::string& plain, size_t start);
 
 // Shows a text or ANSI file on both screens, plain files paged every 21 lines.

@@ -12,6 +12,8 @@ namespace door {
 // A saved screen: 2000 cells of character (low byte) and attribute (high byte).
 using SavedScreen = std::array<uint16_t, 2000>;
 
+// A box without an inside (right < left + 2, or bottom <= top) draws nothing. Shadows
+// stay inside the caller's rows 1..23.
 void BOXIT(Door& door, int top, int left, int bottom, int right, int style, int frame_fg,
            int frame_bg, int fill_fg, int fill_bg, int fill_char, int shadow, std::string& title,
            int title_fg, int title_bg);
@@ -31,7 +33,8 @@ void CLRMOL(Door& door, int row, int col, int count, int bg);
 void SCRSAVE(Door& door, SavedScreen& buffer, int page, int fast);
 void CopyScreen(Door& door, SavedScreen& buffer, int page, int fast);
 
-// Large letters from our own 8x8 glyphs (codes 0..127), local screen only.
+// Large letters from our own 8x8 glyphs (codes 0..127; others leave their 8 columns
+// untouched), local screen only.
 void BigText(Door& door, const std::string& text, const std::string& fill, int row, int col,
              int attribute);
 
