@@ -2,12 +2,15 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/basic_error.h"
 #include "common/basic_number.h"
 #include "common/text.h"
+#include "door/draw.h"
 #include "door/error_lines.h"
 #include "door/exit.h"
+#include "door/local_message.h"
 #include "game/flow.h"
 #include "platform/files.h"
 
@@ -72,9 +75,13 @@ bool LooksNumeric(const std::string& text) {
   return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
 }
 
-// The error trap shows the error on the local screen and logs it with the line code,
-// which tells the sysop which field is wrong.
-[[noreturn]] void BadSetting(GameDoor& g, int line, int error) {
+// Tells the sysop on the local screen which setting is wrong, for a few seconds, then
+// the error trap shows the error number and logs it with the field's line code.
+[[noreturn]] void BadSetting(GameDoor& g, int line, int error, std::string_view what) {
+  door::LocalClear(g.door);
+  door::LocalText(g.door, 10, 5, 0x0C, "Varnok: configuration error");
+  door::LocalText(g.door, 12, 5, 0x0F, what);
+  door::WaitSecondsOrKey(g.door, 3);
   door::ErrorTrap(g.door, line, error);
 }
 
@@ -83,11 +90,15 @@ void ReadFields(GameDoor& g, platform::LineReader& reader) {
   const auto unused = fields.Next();
   const auto games = fields.Next();
   if (!unused || !games || games->empty())
-    BadSetting(g, kMissingField, common::error::kInputPastEnd);
-  if (!LooksNumeric(*games)) BadSetting(g, kNotANumber, kTypeMismatch);
+    BadSetting(g, kMissingField, common::error::kInputPastEnd,
+               "The games-per-day field is missing after the door's lines.");
+  if (!LooksNumeric(*games))
+    BadSetting(g, kNotANumber, kTypeMismatch, "The games-per-day field is not a number.");
   g.max_games_per_day = static_cast<float>(common::LeadingNumber(*games));
   const auto bulletin = fields.Next();
-  if (!bulletin || bulletin->empty()) BadSetting(g, kMissingField, common::error::kInputPastEnd);
+  if (!bulletin || bulletin->empty())
+    BadSetting(g, kMissingField, common::error::kInputPastEnd,
+               "The bulletin path is missing after the games-per-day field.");
   g.bulletin_path = *bulletin;
 }
 
@@ -124,7 +135,9 @@ void ReadGameSettings(GameDoor& g, const std::string& command_tail) {
   int skip = 3;
   if (first && common::ToUpper(common::TrimRight(*first)).ends_with("GTUSER.BBS")) skip = 5;
   for (int i = 0; i < skip; ++i)
-    if (!reader.Next()) BadSetting(g, kMissingField, common::error::kInputPastEnd);
+    if (!reader.Next())
+      BadSetting(g, kMissingField, common::error::kInputPastEnd,
+                 "The configuration file ends before the door's lines do.");
   ReadFields(g, reader);
   reader.Close();
 }
