@@ -5,6 +5,8 @@
 //
 // Exit code 0 when the work is done or there was nothing to do (no score file); 1 when
 // a file could not be read or written, with the reason on the screen or output.
+#include <unistd.h>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -16,7 +18,11 @@
 
 int main() {
   auto clock = platform::MakeClockFromEnvironment();
-  auto console = platform::MakeLocalConsole(-1, -1, /*local_only=*/true);
+  // The screen only when both standard input and output are a terminal: output sent to
+  // a file or a pipe is plain text, even when a terminal could be reached otherwise.
+  const bool on_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  auto console = on_terminal ? platform::MakeLocalConsole(-1, -1, /*local_only=*/true)
+                             : platform::MakeHeadlessConsole();
   auto output = console->HasTerminal() ? maint::MakeConsoleOutput(*console, *clock)
                                        : maint::MakePlainOutput(std::cout);
   int exit_code = 0;

@@ -294,4 +294,17 @@ TEST_F(MaintenanceTest, TheProgramUnderCron) {
   EXPECT_EQ(ReadBytes("VARN.SCR"), FormatScoreEntry({"12-10-2026", "Ann", 900}));
 }
 
+TEST_F(MaintenanceTest, TheProgramReportsAFileFailure) {
+  const fs::path program = fs::path(VARNOK_BUILD_DIR) / "varnkill";
+  if (!fs::exists(program)) GTEST_SKIP() << "varnkill is not built";
+  fs::create_directory("VARN.SCR");  // cannot be read as a file
+  const std::string command =
+      "VARNOK_TEST_CLOCK='2026-12-10 04:00:00' " + program.string() + " </dev/null >out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadBytes("out.txt").find("Varnok maintenance failed: "), std::string::npos)
+      << ReadBytes("out.txt");
+}
+
 }  // namespace
