@@ -1,6 +1,6 @@
 #pragma once
 // The record format shared by the score file VARN.SCR, the winners file VARN.WIN and
-// varnkill's temporary file: three lines per entry, each ended by CR LF:
+// varnkill's backup VARN.BAK: three lines per entry, each ended by CR LF:
 //   "MM-DD-YYYY"      date of the entry's last change, in double quotes
 //   "Player Name"     the player's name, in double quotes
 //   1234              the score, bare digits with "-" when negative
@@ -48,7 +48,10 @@ std::string FormatScoreFile(const std::vector<ScoreEntry>& entries);
 // filled on the left with blanks to at least 8 characters ("     750", "       0").
 std::string ScoreText(long long score);
 
-// The canonical names of the game's data files in the door's directory.
+// The canonical names of the game's data files in the door's directory. The door and
+// varnkill lock a shared file by its canonical name (platform::FileLock on
+// kScoreFileName, so "VARN.SCR.lock"), whatever case the file itself has on disk, so that
+// both always take the same lock.
 inline constexpr std::string_view kScoreFileName = "VARN.SCR";
 inline constexpr std::string_view kWinnersFileName = "VARN.WIN";
 inline constexpr std::string_view kUserFileName = "VARN.USR";
