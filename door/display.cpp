@@ -3,7 +3,6 @@
 #include "door/display.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "door/markup.h"
@@ -23,11 +22,12 @@ bool LocalShown(const Door& door) {
   return door.caller.local_display == -1;
 }
 
+// Only the ASCII letters change, as BASIC's UCASE$ and LCASE$ do: code page 437 bytes
+// above 127 stay as they are whatever the locale.
 void ConvertCase(std::string& text, int case_mode) {
-  if (case_mode == 1) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  } else if (case_mode == -1) {
-    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (char& ch : text) {
+    if (case_mode == 1 && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if (case_mode == -1 && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
 }
 
