@@ -127,12 +127,12 @@ TEST(PrintAt, LocalModeSendsNothingAndHiddenLocalDisplayDrawsNothing) {
 
 TEST(PrintAt, CaseConversionChangesTheCallersVariable) {
   TestDoor t({.ansi = false});
-  std::string text = "MiXeD 1";
+  std::string text = "MiXeD 1\x84\x8E";  // code page 437 letters stay as they are
   door::PrintAt(*t, text, 15, 0, 0, 0, 1, 1, 0, 0, -1, 0);
-  EXPECT_EQ(text, "mixed 1");
+  EXPECT_EQ(text, "mixed 1\x84\x8E");
   door::PrintAt(*t, text, 15, 0, 0, 0, 1, 1, 0, 0, 1, 0);
-  EXPECT_EQ(text, "MIXED 1");
-  EXPECT_EQ(t.ReadCaller(), "mixed 1MIXED 1");
+  EXPECT_EQ(text, "MIXED 1\x84\x8E");
+  EXPECT_EQ(t.ReadCaller(), "mixed 1\x84\x8EMIXED 1\x84\x8E");
 }
 
 TEST(PrintAt, ColumnStaysAtEightyAfterTheLastColumn) {
