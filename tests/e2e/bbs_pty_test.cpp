@@ -1,0 +1,131 @@
+// varn10 started the way a Linux BBS starts a native door: "varn10 door.cfg FD" with a
+// pseudo-terminal left in cooked mode as its standard input, output and error and as its
+// controlling terminal, and a door.sys of bare LF lines in the node's directory. The
+// caller plays a game, then hangs up; the door ends with 0 and hands the BBS back its
+// drop file in CR LF lines with the minutes left.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <string>
+
+#include "support/door_process.h"
+#include "support/scripted_caller.h"
+
+namespace {
+
+using testing_support::DoorOptions;
+using testing_support::DoorProcess;
+using testing_support::LineKind;
+using testing_support::ScriptedCaller;
+using testing_support::TempDir;
+
+constexpr const char* kCaller = "Pty Caller";
+const std::string kDayLog = std::string("\"12-22-2026\",\"") + kCaller + "\",0\r\n";
+
+enum class HangUp { kCloseLine, kSignal };
+
+struct Case {
+  const char* name;
+  HangUp hang_up;
+  bool stderr_apart;  // standard error collected apart instead of on the caller's line
+};
+
+class BbsPtyStart : public testing::TestWithParam<Case> {};
+
+TEST_P(BbsPtyStart, GamePlayedThenHungUpHandsBackTheDropFile) {
+  const Case c = GetParam();
+  TempDir bbs("varnok-bbs");
+  const auto game_dir = bbs.path() / "doors" / "varnok";
+  const auto node_dir = bbs.path() / "node1";
+  // The BBS writes its drop file in lower case with bare LF; the sysop names it in upper
+  // case in the configuration file.
+  bbs.Write("node1/door.sys", testing_support::LinuxDoorSys(kCaller, 60));
+  bbs.Write("doors/varnok/door.cfg",
+            (node_dir / "DOOR.SYS").string() + "\r\nLinux BBS\r\nSys\r\nOp\r\n0,3,VARN.BUL\r\n");
+  bbs.Write("doors/varnok/VARN.USR", kDayLog);
+
+  DoorOptions options;
+  options.program = VARNOK_BUILD_DIR "/varn10";
+  options.directory = game_dir;
+  options.args = {"door.cfg", "FD"};
+  // A terminal type ncurses knows: only the door's own decision keeps its local console
+  // off the caller's line, which is also /dev/tty here.
+  options.env = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"},
+                 {"VARNOK_TEST_ROLLS", ScriptedCaller::kRolls},
+                 {"TERM", "xterm-256color"}};
+  options.line = LineKind::kPty;
+  options.capture_stderr = c.stderr_apart;
+  options.clock_control = true;
+  DoorProcess door(options);
+
+  ScriptedCaller caller;
+  while (caller.step() < ScriptedCaller::kLastTurn + 3) {
+    ASSERT_TRUE(caller.PlayStep(door)) << caller.why();
+    if (caller.step() == ScriptedCaller::kFirstTurn + 1) {
+      // The door made its line raw itself: no echo, no line editing, no translations.
+      termios mode{};
+      ASSERT_EQ(tcgetattr(door.caller_fd(), &mode), 0);
+      EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG), 0u);
+      EXPECT_EQ(mode.c_iflag & ICRNL, 0u);
+      EXPECT_EQ(mode.c_oflag & OPOST, 0u);
+    }
+    // The caller takes half a minute over each of the first 14 turns: seven minutes.
+    if (caller.step() > ScriptedCaller::kFirstTurn &&
+        caller.step() <= ScriptedCaller::kFirstTurn + 14)
+      door.AdvanceClock(30 * 1000);
+  }
+  // At "play another game?" the caller hangs up.
+  ASSERT_TRUE(caller.WaitReady(door)) << caller.why();
+  if (c.hang_up == HangUp::kCloseLine) {
+    door.HangUp();
+  } else {
+    // The BBS's hang-up signal; the pseudo-terminal stays open.
+    door.Signal(SIGHUP);
+  }
+  EXPECT_EQ(door.WaitForExit(), 0);
+
+  if (c.hang_up == HangUp::kSignal) {
+    // The terminal is handed back in the mode the BBS left it in.
+    termios mode{};
+    ASSERT_EQ(tcgetattr(door.caller_fd(), &mode), 0);
+    EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG), static_cast<tcflag_t>(ICANON | ECHO | ISIG));
+    EXPECT_NE(mode.c_oflag & OPOST, 0u);
+  }
+
+  const std::string drop = bbs.Read("node1/door.sys");
+  EXPECT_TRUE(testing_support::AllCrLf(drop)) << drop;
+  EXPECT_EQ(testing_support::LineCount(drop), 52);
+  EXPECT_EQ(testing_support::LineOf(drop, 10), kCaller);
+  EXPECT_EQ(testing_support::LineOf(drop, 19), "53");  // 60 allowed, 7 used in the door
+  // Written back under the BBS's own name, and nothing left beside it.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(node_dir)) {
+    ++entries;
+    EXPECT_EQ(e.path().filename(), "door.sys");
+  }
+  EXPECT_EQ(entries, 1);
+
+  // The game was played and counted.
+  const std::string scores = bbs.Read("doors/varnok/VARN.SCR");
+  EXPECT_NE(scores.find(kCaller), std::string::npos) << scores;
+  EXPECT_NE(scores.find(std::to_string(ScriptedCaller::kScore)), std::string::npos) << scores;
+  EXPECT_EQ(bbs.Read("doors/varnok/VARN.USR"),
+            kDayLog + "\"12-22-2026\",\"" + kCaller + "\",1\r\n");
+
+  // The local console stayed headless: no curses start-up (alternate screen, keypad mode)
+  // reached the caller's line, which is also the door's /dev/tty.
+  EXPECT_EQ(door.transcript.find("\x1b[?"), std::string::npos);
+  EXPECT_EQ(door.transcript.find("\x1b="), std::string::npos);
+  if (c.stderr_apart) {
+    EXPECT_EQ(door.StandardError(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUps, BbsPtyStart,
+                         testing::Values(Case{"LineClosed", HangUp::kCloseLine, false},
+                                         Case{"Sighup", HangUp::kSignal, false},
+                                         Case{"SilentStandardError", HangUp::kCloseLine, true}),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace

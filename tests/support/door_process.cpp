@@ -1,0 +1,294 @@
+#include "support/door_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+// The mode Synchronet leaves a native door's pseudo-terminal in: echo, line editing, CR
+// to LF on input, signal keys live, LF to CR LF on output.
+termios CookedMode() {
+  termios t{};
+  t.c_iflag = ICRNL | IXON | BRKINT;
+  t.c_oflag = OPOST | ONLCR;
+  t.c_cflag = CS8 | CREAD | HUPCL;
+  t.c_lflag = ECHO | ECHOE | ECHOK | ICANON | ISIG | IEXTEN;
+  t.c_cc[VINTR] = 3;
+  t.c_cc[VQUIT] = 28;
+  t.c_cc[VERASE] = 127;
+  t.c_cc[VKILL] = 21;
+  t.c_cc[VEOF] = 4;
+  t.c_cc[VSUSP] = 26;
+  t.c_cc[VMIN] = 1;
+  cfsetispeed(&t, B38400);
+  cfsetospeed(&t, B38400);
+  return t;
+}
+
+// A descriptor moved out of the way of 0..3, so that dup2 into place cannot close it.
+int Lift(int fd) {
+  return fd < 0 ? -1 : fcntl(fd, F_DUPFD, 10);
+}
+
+}  // namespace
+
+int64_t MonotonicNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+TempDir::TempDir(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  fs::create_directories((path_ / name).parent_path());
+  std::ofstream(path_ / name, std::ios::binary) << bytes;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+DoorProcess::DoorProcess(const DoorOptions& options) {
+  int parent_side = -1;
+  int child_side = -1;
+  if (options.line == LineKind::kPty) {
+    termios mode = CookedMode();
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&parent_side, &child_side, nullptr, &mode, &size) != 0)
+      throw std::runtime_error("openpty");
+  } else {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::runtime_error("socketpair");
+    parent_side = fds[0];
+    child_side = fds[1];
+  }
+  fcntl(parent_side, F_SETFD, FD_CLOEXEC);
+  int clock_pipe[2] = {-1, -1};
+  if (options.clock_control && pipe2(clock_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (options.capture_stderr) {
+    stderr_fd_ = memfd_create("varn10-stderr", MFD_CLOEXEC);
+    if (stderr_fd_ < 0) throw std::runtime_error("memfd_create");
+  }
+
+  // Everything the child needs is prepared before fork: it only calls what is safe there.
+  std::vector<std::string> env_lines;
+  for (const auto& [name, value] : options.env) env_lines.push_back(name + "=" + value);
+  if (options.clock_control) env_lines.push_back("VARNOK_TEST_CLOCK_FD=3");
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool overridden = name == "VARNOK_TEST_CLOCK_FD";
+    for (const auto& [n, v] : options.env) overridden = overridden || n == name;
+    if (!overridden) envp.push_back(*e);
+  }
+  for (std::string& line : env_lines) envp.push_back(line.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> words = options.args;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>("varn10"));
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const std::string program = options.program.string();
+  const std::string directory = options.directory.string();
+  const bool pty = options.line == LineKind::kPty;
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    // The door's own session. On a pseudo-terminal its slave becomes the controlling
+    // terminal, as a BBS arranges it; on a socket pair there is none, so the door's local
+    // console stays headless and never takes over the terminal the tests run in.
+    setsid();
+    if (pty) ioctl(child_side, TIOCSCTTY, 0);
+    const int line = Lift(child_side);
+    const int clock_in = Lift(clock_pipe[0]);
+    const int err = options.capture_stderr ? Lift(stderr_fd_)
+                    : pty                  ? Lift(child_side)
+                                           : open("/dev/null", O_WRONLY);
+    const int err_lifted = Lift(err);
+    dup2(line, 0);
+    dup2(line, 1);
+    dup2(err_lifted, 2);
+    if (clock_in >= 0) dup2(clock_in, 3);
+    // No other test door's line may stay open in this one: a hang-up of that door would
+    // go unseen.
+    close_range(clock_in >= 0 ? 4 : 3, ~0U, 0);
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(child_side);
+  fd_ = parent_side;
+  if (options.clock_control) {
+    close(clock_pipe[0]);
+    clock_fd_ = clock_pipe[1];
+  }
+}
+
+DoorProcess::~DoorProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (fd_ >= 0) close(fd_);
+  if (clock_fd_ >= 0) close(clock_fd_);
+  if (stderr_fd_ >= 0) close(stderr_fd_);
+}
+
+void DoorProcess::AdvanceClock(int64_t ms) {
+  const std::string line = "+" + std::to_string(ms) + "\n";
+  if (clock_fd_ >= 0 && write(clock_fd_, line.data(), line.size()) < 0) {
+    close(clock_fd_);
+    clock_fd_ = -1;
+  }
+}
+
+bool DoorProcess::PumpOnce(int timeout_ms) {
+  if (ended_ || fd_ < 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  const int n = poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
+  if (n <= 0) return true;
+  char buf[8192];
+  const ssize_t got = read(fd_, buf, sizeof buf);
+  if (got < 0 && errno == EINTR) return true;
+  if (got <= 0) {  // end of file on a socket, EIO on a pseudo-terminal's master
+    ended_ = true;
+    return false;
+  }
+  const std::string bytes(buf, static_cast<size_t>(got));
+  transcript += bytes;
+  terminal.Feed(bytes);
+  const std::string replies = terminal.TakeReplies();
+  if (!replies.empty()) Type(replies);
+  return true;
+}
+
+bool DoorProcess::Drain() {
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    if (ended_ || fd_ < 0) return false;
+    if (poll(&p, 1, 0) <= 0) return true;
+    if (!PumpOnce(0)) return false;
+  }
+}
+
+bool DoorProcess::WaitFor(const std::function<bool(const CallerTerminal&)>& done, int timeout_ms) {
+  const int64_t deadline = MonotonicNowMs() + timeout_ms;
+  for (;;) {
+    if (done(terminal)) return true;
+    const int64_t left = deadline - MonotonicNowMs();
+    if (left <= 0) return false;
+    if (!PumpOnce(static_cast<int>(left))) return done(terminal);
+  }
+}
+
+bool DoorProcess::WaitForText(const std::string& text, int timeout_ms) {
+  return WaitFor([&](const CallerTerminal& t) { return t.Contains(text); }, timeout_ms);
+}
+
+void DoorProcess::Type(const std::string& keys) {
+  size_t sent = 0;
+  while (fd_ >= 0 && sent < keys.size()) {
+    const ssize_t n = send(fd_, keys.data() + sent, keys.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) {
+      const ssize_t w = write(fd_, keys.data() + sent, keys.size() - sent);
+      if (w <= 0) return;
+      sent += static_cast<size_t>(w);
+      continue;
+    }
+    if (n <= 0) return;  // the door has gone; the waits report it
+    sent += static_cast<size_t>(n);
+  }
+}
+
+void DoorProcess::HangUp() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+void DoorProcess::Signal(int signal_number) {
+  if (pid_ > 0) kill(pid_, signal_number);
+}
+
+int DoorProcess::WaitForExit(int timeout_ms) {
+  const int64_t deadline = MonotonicNowMs() + timeout_ms;
+  while (fd_ >= 0 && !ended_ && MonotonicNowMs() < deadline)
+    PumpOnce(static_cast<int>(deadline - MonotonicNowMs()));
+  // The line is closed at the very end; the process follows at once.
+  for (;;) {
+    if (pid_ < 0) return -1;
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (MonotonicNowMs() >= deadline) return -1;
+    // Nothing to poll once the line is gone: a short pause between looks.
+    poll(nullptr, 0, 2);
+  }
+}
+
+std::string DoorProcess::StandardError() const {
+  std::string out;
+  if (stderr_fd_ < 0) return out;
+  char buf[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(stderr_fd_, buf, sizeof buf, at);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    at += n;
+  }
+  return out;
+}
+
+int64_t DoorProcess::CpuMicros() const {
+  clockid_t id;
+  if (pid_ <= 0 || clock_getcpuclockid(pid_, &id) != 0) return -1;
+  timespec ts{};
+  if (clock_gettime(id, &ts) != 0) return -1;
+  return int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+int64_t DoorProcess::ResidentKiB() const {
+  if (pid_ <= 0) return -1;
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtoll(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+}  // namespace testing_support

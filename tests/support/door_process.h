@@ -1,0 +1,106 @@
+#pragma once
+// A real varn10 process with the caller's side of its line in the test's hands: a socket
+// pair (the "FD" start of a BBS that hands the door sockets) or a pseudo-terminal left in
+// cooked mode and made the door's controlling terminal (how Synchronet starts a native
+// door). The test reads the door's output into an independent caller terminal, types,
+// hangs up (closes its side), signals the process, and reaps it. Every read polls with a
+// deadline, so a door that stops talking fails the test instead of hanging it; the
+// destructor kills a door still running.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/caller_terminal.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+enum class LineKind {
+  kSocketPair,  // descriptors 0 and 1 are one end of a socket pair; no controlling terminal
+  kPty,  // descriptors 0 and 1 are the slave of a cooked pseudo-terminal, its controlling tty
+};
+
+struct DoorOptions {
+  fs::path program;                        // the varn10 to run
+  fs::path directory;                      // its current directory (the game directory)
+  std::vector<std::string> args;           // the command line after the program name
+  std::map<std::string, std::string> env;  // set on top of the test's environment
+  LineKind line = LineKind::kSocketPair;
+  // Standard error: false gives it the caller's line when kPty (as a BBS does), /dev/null
+  // otherwise; true collects it apart, for StandardError().
+  bool capture_stderr = false;
+  // The door's test clock is moved by AdvanceClock (descriptor 3 in the door).
+  bool clock_control = false;
+};
+
+// A temporary directory, removed with everything in it at the end.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix = "varnok-test");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  fs::path path_;
+};
+
+int64_t MonotonicNowMs();
+
+class DoorProcess {
+ public:
+  explicit DoorProcess(const DoorOptions& options);  // throws std::runtime_error
+  ~DoorProcess();
+  DoorProcess(const DoorProcess&) = delete;
+  DoorProcess& operator=(const DoorProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  int caller_fd() const { return fd_; }  // -1 after HangUp
+
+  // Reads output into the terminal (answering its cursor-position requests) until `done`
+  // holds. False when the door ended or the time passed first.
+  bool WaitFor(const std::function<bool(const CallerTerminal&)>& done, int timeout_ms = 10000);
+  bool WaitForText(const std::string& text, int timeout_ms = 10000);
+  // Reads whatever has arrived, without waiting; false once the door's side is closed.
+  bool Drain();
+  void Type(const std::string& keys);
+  void AdvanceClock(int64_t ms);
+
+  // The caller hangs up: the test's side of the line is closed.
+  void HangUp();
+  void Signal(int signal_number);
+
+  // Reads (while the line is still the test's) until the door closes it, then reaps the
+  // process. The exit code, 128 + signal when killed, -1 when it did not end in time.
+  int WaitForExit(int timeout_ms = 10000);
+  bool Exited() const { return pid_ < 0; }
+
+  // What the door wrote to standard error (capture_stderr), read after it ended.
+  std::string StandardError() const;
+  // CPU time the door used so far in microseconds (user + system, from /proc).
+  int64_t CpuMicros() const;
+  // Resident memory in KiB (VmRSS from /proc), -1 when gone.
+  int64_t ResidentKiB() const;
+
+  CallerTerminal terminal;
+  std::string transcript;  // every byte the door sent
+
+ private:
+  bool PumpOnce(int timeout_ms);  // false at the end of the line
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  int clock_fd_ = -1;
+  int stderr_fd_ = -1;
+  bool ended_ = false;
+};
+
+}  // namespace testing_support
