@@ -91,7 +91,9 @@ void PrintAt(Door& door, std::string& text, int fg, int bg, int blink, int beep,
 
   state.cursor_col = std::min(kLastCol, state.cursor_col + length);
   if (new_line != 0) NewLines(door, 1);
-  screen.SetAttribute(0x0F);
+  // The local console driver keeps the colour the output string left (ESC[0m for an ANSI
+  // caller), exactly as the caller's terminal does, so a blink sequence that only adds
+  // blink ("[5;34;40m") shows the same colour on both screens.
   state.echo_active = false;
 }
 
@@ -106,8 +108,14 @@ void NewLines(Door& door, int count) {
   DoorState& state = door.state;
   for (int i = 0; i < count; ++i) {
     if (CallerOnLine(door)) door.line->SendText("\r\n");
-    // The local text window (rows 1..23) scrolls by itself at its last row.
-    if (LocalShown(door)) door.console.screen().Write("\r\n");
+    // The local text window (rows 1..23) scrolls by itself at its last row. The local
+    // cursor starts from the framework's row: after a print that reached column 80 the
+    // console driver has already moved on a row, which the caller's terminal has not.
+    if (LocalShown(door)) {
+      platform::Screen& screen = door.console.screen();
+      screen.MoveCursor(state.cursor_row, state.cursor_col);
+      screen.Write("\r\n");
+    }
     ++state.cursor_row;
     if (state.cursor_row > kLastRow) {
       if (CallerOnLine(door) && state.input_text != "\r") door.line->SendText("\r\n");

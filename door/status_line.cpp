@@ -67,11 +67,12 @@ std::string TimesOnText(int times_on) {
   return common::NumberText(times_on) + " ";
 }
 
-// Back to the door's own window, colour and cursor after drawing rows 24 and 25.
+// Back to the door's own window and cursor after drawing rows 24 and 25. The status area
+// is written cell by cell, so the console driver's colour stays what the caller's byte
+// stream left it: setting it here would tint the next print differently on the two screens.
 void RestoreConsole(Door& door) {
   auto& screen = door.console.screen();
   screen.SetWindow(1, 23);
-  screen.SetAttribute(0x0F);
   screen.MoveCursor(door.state.cursor_row, door.state.cursor_col);
   screen.SetCursorVisible(true);
 }

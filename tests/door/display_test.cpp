@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "door/sysop.h"
+#include "support/caller_terminal.h"
 #include "support/test_door.h"
 
 namespace {
@@ -232,3 +234,21 @@ TEST(StripMarkup, RemovesModifiersBeforeMarkersFromStart) {
 }
 
 }  // namespace
+
+// A dim blinking colour only adds blink to the caller's reset state; the local screen must
+// show the same colour, also after the status area was redrawn in between.
+TEST(PrintAt, DimBlinkShowsTheSameColourOnBothScreens) {
+  testing_support::TestDoor td;
+  auto& d = *td;
+  door::ClearScreen(d, 0);
+  door::PrintAt(d, std::string_view("+"), 13, 0, 0, 0, 9, 10, 0, 0, 0, 0);
+  door::DrawStatusLine(d);
+  door::PrintAt(d, std::string_view("*"), 1, 0, 1, 0, 9, 11, 0, 0, 0, 0);
+
+  testing_support::CallerTerminal caller;
+  caller.Feed(td.ReadCaller());
+  const testing_support::TerminalCell seen = caller.Cell(9, 11);
+  EXPECT_EQ(seen.fg, 1);
+  EXPECT_TRUE(seen.blink);
+  EXPECT_EQ(d.console.screen().At(9, 11).attr, 0x81);  // blink, blue on black
+}

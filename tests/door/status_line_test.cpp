@@ -97,6 +97,7 @@ TEST(StatusLine, EveryFieldInItsPlaceAndColour) {
   d.state.help_shown = 1;
   d.state.cursor_row = 12;
   d.state.cursor_col = 34;
+  const uint8_t driver_colour = d.console.screen().Attribute();
   door::DrawStatusLine(d);
 
   const auto& screen = d.console.screen();
@@ -114,11 +115,12 @@ TEST(StatusLine, EveryFieldInItsPlaceAndColour) {
     EXPECT_EQ(screen.At(24, col).attr, col <= 3 ? 0x4E : 0x70) << "row 24 col " << col;
     EXPECT_EQ(screen.At(25, col).attr, 0x70) << "row 25 col " << col;
   }
-  // Drawn on the local screen only; the door's window, colour and cursor come back.
+  // Drawn on the local screen only; the door's window and cursor come back, and the console
+  // driver's colour stays what the caller's byte stream left it.
   EXPECT_EQ(td.ReadCaller(), "");
   EXPECT_EQ(screen.WindowTop(), 1);
   EXPECT_EQ(screen.WindowBottom(), 23);
-  EXPECT_EQ(screen.Attribute(), 0x0F);
+  EXPECT_EQ(screen.Attribute(), driver_colour);
   EXPECT_EQ(screen.CursorRow(), 12);
   EXPECT_EQ(screen.CursorCol(), 34);
   EXPECT_TRUE(screen.CursorVisible());
