@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
   auto clock = platform::MakeClockFromEnvironment();
   auto console = local ? platform::MakeLocalConsole(-1, -1, true)
                        : platform::MakeLocalConsole(fossil ? 0 : -1, fossil ? 1 : -1, false);
+  // VARNOK_SCREEN_DUMP=file: the local screen in the .BIN format, kept current (pictures
+  // for the documentation; ansilove renders it).
+  console->SetScreenDumpPath(platform::GetEnv("VARNOK_SCREEN_DUMP"));
   door::Door d(*clock, *console);
   game::GameDoor g(d);
   g.roll_source = RollSourceFromEnvironment();

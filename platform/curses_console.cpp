@@ -108,6 +108,7 @@ class CursesConsole : public LocalConsole {
   }
 
   void Present() override {
+    DumpScreenIfAsked();
     if (!screen_ || suspended_) return;
     const Screen& s = screen();
     if (s.Generation() == shown_generation_) return;

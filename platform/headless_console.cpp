@@ -2,7 +2,19 @@
 // PushKey.
 #include "platform/local_console.h"
 
+#include "platform/files.h"
+
 namespace platform {
+
+void LocalConsole::DumpScreenIfAsked() {
+  if (dump_path_.empty() || screen_.Generation() == dumped_generation_) return;
+  dumped_generation_ = screen_.Generation();
+  try {
+    WriteFileAtomic(dump_path_, screen_.DumpBin());
+  } catch (const common::BasicError&) {
+    dump_path_.clear();  // a picture is not worth failing the run for
+  }
+}
 
 namespace {
 
@@ -12,7 +24,7 @@ class HeadlessConsole : public LocalConsole {
   int KeyboardFd() const override { return -1; }
   bool KeyPending() override { return HasInjectedKey(); }
   std::string ReadKey() override { return TakeInjectedKey(); }
-  void Present() override {}
+  void Present() override { DumpScreenIfAsked(); }
   void Beep() override {}
   void Suspend() override {}
   void Resume() override {}

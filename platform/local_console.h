@@ -6,6 +6,7 @@
 // Keys come as DOS key codes: one character, or NUL followed by the scan code for
 // extended keys (F1..F10 59..68, Home 71, Up 72, Left 75, Right 77, End 79, Down 80,
 // Alt-X 45, Alt-N 49).
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ class LocalConsole {
   // Keys typed by a test as if at the local keyboard.
   void PushKey(std::string key) { injected_.push_back(std::move(key)); }
 
+  // Writes the screen in the .BIN format (80 x 25 character/attribute pairs) to `path`
+  // whenever it is presented and has changed: a picture of exactly what the sysop saw.
+  void SetScreenDumpPath(std::string path) { dump_path_ = std::move(path); }
+
  protected:
   std::string TakeInjectedKey() {
     if (injected_.empty()) return {};
@@ -48,10 +53,14 @@ class LocalConsole {
     return key;
   }
   bool HasInjectedKey() const { return !injected_.empty(); }
+  // Called by Present.
+  void DumpScreenIfAsked();
 
  private:
   Screen screen_;
   std::deque<std::string> injected_;
+  std::string dump_path_;
+  uint64_t dumped_generation_ = 0;
 };
 
 // A console that lives in memory only (no terminal): for tests, and for doors started
