@@ -112,6 +112,17 @@ void AppendUserRecord(GameDoor& g) {
   const std::string record = FormatUserRecord(data_files::Today(g), g.caller_name, 1) + "\r\n";
   OrTrap(g, data_line::kDayLog, [&] {
     platform::FileLock lock(common::kUserFileName);
+    const auto bytes = data_files::ReadIfExists(common::kUserFileName);
+    // A log cut off in the middle of its last line, or ended by a DOS end-of-file mark,
+    // would hide the record (the count stops at the mark, a line without its end joins
+    // the record): the log is rewritten with the record where the count finds it.
+    if (bytes &&
+        (bytes->find('\x1a') != std::string::npos || (!bytes->empty() && bytes->back() != '\n'))) {
+      std::string text = bytes->substr(0, bytes->find('\x1a'));
+      if (!text.empty() && text.back() != '\n') text += "\r\n";
+      platform::WriteFileAtomic(platform::DataFilePath(common::kUserFileName), text + record);
+      return;
+    }
     platform::AppendToFile(platform::DataFilePath(common::kUserFileName), record);
   });
 }
