@@ -10,53 +10,40 @@ std::string NumberField(const CallerTerminal& t) {
   return t.Text(17, 22, 2);
 }
 
-bool Shows(const CallerTerminal& t, const std::string& text) {
-  return t.Contains(text);
-}
-
 }  // namespace
 
+bool ScriptedCaller::Shows(const CallerTerminal& t) const {
+  if (step_ == 0)
+    return t.Row(7).find("Varnok v1.0") != std::string::npos &&
+           t.Row(23).find("ENTER") != std::string::npos;
+  if (step_ == 1) return t.Contains("Would you like to view the instructions ? y/N");
+  if (step_ <= kLastTurn) {
+    const std::string field = NumberField(t);
+    return field[0] == ' ' && field[1] >= '1' && field[1] <= '6' && field != previous_number_ &&
+           t.CursorRow() == 22 && t.CursorCol() == 41;
+  }
+  if (step_ == kLastTurn + 1) return t.Contains("Thats all folks!");
+  if (step_ == kLastTurn + 2) return t.Contains("Would you like to view high scores Y/n ?");
+  if (step_ == kLastTurn + 3) return t.Contains("Would you like to play another game Y/n ?");
+  return t.Contains("Press <ENTER> to continue:");
+}
+
+bool ScriptedCaller::Ready(const CallerTerminal& t) {
+  if (!Shows(t)) return false;
+  if (step_ >= kFirstTurn && step_ <= kLastTurn) {
+    // Into the first pyramid with this number's cell free.
+    previous_number_ = NumberField(t);
+    const int k = previous_number_[1] - '0';
+    int p = 0;
+    while (p < 3 && filled_[p][k - 1]) ++p;
+    filled_[p][k - 1] = true;
+    next_key_ = 'A' + p;
+  }
+  return true;
+}
+
 bool ScriptedCaller::WaitReady(DoorProcess& door, int timeout_ms) {
-  std::function<bool(const CallerTerminal&)> ready;
-  if (step_ == 0) {
-    ready = [](const CallerTerminal& t) {
-      return t.Row(7).find("Varnok v1.0") != std::string::npos &&
-             t.Row(23).find("ENTER") != std::string::npos;
-    };
-  } else if (step_ == 1) {
-    ready = [](const CallerTerminal& t) {
-      return Shows(t, "Would you like to view the instructions ? y/N");
-    };
-  } else if (step_ <= kLastTurn) {
-    ready = [this](const CallerTerminal& t) {
-      const std::string field = NumberField(t);
-      return field[0] == ' ' && field[1] >= '1' && field[1] <= '6' && field != previous_number_ &&
-             t.CursorRow() == 22 && t.CursorCol() == 41;
-    };
-  } else if (step_ == kLastTurn + 1) {
-    ready = [](const CallerTerminal& t) { return Shows(t, "Thats all folks!"); };
-  } else if (step_ == kLastTurn + 2) {
-    ready = [](const CallerTerminal& t) {
-      return Shows(t, "Would you like to view high scores Y/n ?");
-    };
-  } else if (step_ == kLastTurn + 3) {
-    ready = [](const CallerTerminal& t) {
-      return Shows(t, "Would you like to play another game Y/n ?");
-    };
-  } else {
-    ready = [](const CallerTerminal& t) { return Shows(t, "Press <ENTER> to continue:"); };
-  }
-  if (door.WaitFor(ready, timeout_ms)) {
-    if (step_ >= kFirstTurn && step_ <= kLastTurn) {
-      previous_number_ = NumberField(door.terminal);
-      const int k = previous_number_[1] - '0';
-      int p = 0;
-      while (p < 3 && filled_[p][k - 1]) ++p;
-      filled_[p][k - 1] = true;
-      next_key_ = 'A' + p;
-    }
-    return true;
-  }
+  if (door.WaitFor([this](const CallerTerminal& t) { return Ready(t); }, timeout_ms)) return true;
   why_ = "step " + std::to_string(step_) + " not reached:\n" + door.terminal.Screen();
   return false;
 }

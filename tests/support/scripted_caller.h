@@ -24,6 +24,9 @@ class ScriptedCaller {
   // Waits until the door asks for this step's key. False (with the screen in `why`) when
   // the door ended or the time passed first.
   bool WaitReady(DoorProcess& door, int timeout_ms = 10000);
+  // The same test on what the terminal shows now, without waiting (for a test that reads
+  // many doors itself).
+  bool Ready(const CallerTerminal& t);
   // The key of this step; the step then moves on.
   std::string TakeKey();
   // Both, and the key typed.
@@ -34,6 +37,7 @@ class ScriptedCaller {
   const std::string& why() const { return why_; }
 
  private:
+  bool Shows(const CallerTerminal& t) const;  // this step's question is on the screen
   int step_ = 0;
   std::string previous_number_;
   int next_key_ = 0;

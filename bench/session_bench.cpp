@@ -1,0 +1,269 @@
+// What a caller's session costs the machine: the real varn10 of a build, started as a BBS
+// starts it ("FD", the caller's line a socket pair) with the real clock, measured from the
+// outside. Idle CPU at the board's prompt, key-to-echo latency with 1, 100 and 500
+// sessions typing at once, resident memory per session, and start to title screen.
+//
+//   session_bench BUILD_DIR [quick]
+//
+// Prints one "figure<TAB>value<TAB>unit" line per figure (tools/run-bench.sh makes the
+// table). "quick" shortens every run, for a look at the numbers while working.
+#include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/door_process.h"
+#include "support/scripted_caller.h"
+
+namespace {
+
+using testing_support::DoorOptions;
+using testing_support::DoorProcess;
+using testing_support::MonotonicNowMs;
+using testing_support::ScriptedCaller;
+using testing_support::TempDir;
+
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void Report(const std::string& figure, double value, const char* unit) {
+  std::printf("%s\t%.6g\t%s\n", figure.c_str(), value, unit);
+  std::fflush(stdout);
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  const size_t at = std::min(v.size() - 1, static_cast<size_t>(p / 100.0 * v.size()));
+  return v[at];
+}
+
+// A game directory for any number of sessions: one configuration, one drop file, and a
+// day log started today (real date) with a high daily limit.
+class BenchDir {
+ public:
+  explicit BenchDir(std::string build_dir) : build_dir_(std::move(build_dir)) {
+    dir_.Write("VARN.CFG", "DOOR.SYS\r\nBench BBS\r\nSys\r\nOp\r\n0,999,VARN.BUL\r\n");
+    dir_.Write("DOOR.SYS", testing_support::LinuxDoorSys("Bench Caller", 240));
+    char today[16];
+    const std::time_t t = std::time(nullptr);
+    std::strftime(today, sizeof today, "%m-%d-%Y", std::localtime(&t));
+    dir_.Write("VARN.USR", std::string("\"") + today + "\",\"SysOp\",0\r\n");
+  }
+
+  std::unique_ptr<DoorProcess> Start() const {
+    DoorOptions options;
+    options.program = build_dir_ + "/varn10";
+    options.directory = dir_.path();
+    options.args = {"VARN.CFG", "FD"};
+    options.env = {{"TERM", "dumb"}};
+    return std::make_unique<DoorProcess>(options);
+  }
+
+ private:
+  std::string build_dir_;
+  TempDir dir_{"varnok-bench"};
+};
+
+// Sessions at the board's turn prompt. All are started first and then driven together,
+// each answered as soon as its screen asks (its ANSI probe too), as their callers would.
+std::vector<std::unique_ptr<DoorProcess>> SessionsAtBoard(const BenchDir& dir, int count,
+                                                          int timeout_ms) {
+  std::vector<std::unique_ptr<DoorProcess>> doors;
+  for (int i = 0; i < count; ++i) doors.push_back(dir.Start());
+  std::vector<ScriptedCaller> callers(count);
+  std::vector<bool> at_board(count, false);
+  int waiting = count;
+  const int64_t deadline = MonotonicNowMs() + timeout_ms;
+  std::vector<pollfd> fds(count);
+  while (waiting > 0 && MonotonicNowMs() < deadline) {
+    for (int i = 0; i < count; ++i) fds[i] = {at_board[i] ? -1 : doors[i]->caller_fd(), POLLIN, 0};
+    if (poll(fds.data(), fds.size(), 100) <= 0) continue;
+    for (int i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      doors[i]->Drain();
+      while (!at_board[i] && callers[i].Ready(doors[i]->terminal)) {
+        if (callers[i].step() == ScriptedCaller::kFirstTurn) {
+          at_board[i] = true;
+          --waiting;
+        } else {
+          doors[i]->Type(callers[i].TakeKey());
+        }
+      }
+    }
+  }
+  if (waiting > 0) {
+    std::fprintf(stderr, "%d of %d sessions did not reach the board\n", waiting, count);
+    doors.clear();
+  }
+  return doors;
+}
+
+void EndSessions(std::vector<std::unique_ptr<DoorProcess>>& doors) {
+  for (auto& d : doors) d->HangUp();
+  for (auto& d : doors) d->WaitForExit(5000);
+  doors.clear();
+}
+
+// 1. The door waits at the board's prompt (a 60-second time-out) and nobody types.
+void IdleCpu(const BenchDir& dir, int seconds) {
+  auto doors = SessionsAtBoard(dir, 1, 10000);
+  if (doors.empty()) return;
+  DoorProcess& door = *doors[0];
+  door.Drain();
+  const int64_t cpu_before = door.CpuMicros();
+  const int64_t wall_before = NowUs();
+  // The test side sleeps in poll on the door's line: anything the door sends is drained.
+  const int64_t end = MonotonicNowMs() + seconds * 1000;
+  while (MonotonicNowMs() < end) {
+    pollfd p{door.caller_fd(), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(end - MonotonicNowMs()));
+    door.Drain();
+  }
+  const double cpu_us = static_cast<double>(door.CpuMicros() - cpu_before);
+  const double wall_us = static_cast<double>(NowUs() - wall_before);
+  Report("idle CPU at a prompt", 100.0 * cpu_us / wall_us, "% of a core");
+  EndSessions(doors);
+}
+
+// 2. Every session types a key that the prompt echoes and refuses (so the door asks
+// again), at random moments, one key in flight per session; the time from sending a key
+// to the arrival of its echo; with report_memory, the sessions' memory too.
+void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_memory) {
+  const int64_t start_ms = MonotonicNowMs();
+  auto doors = SessionsAtBoard(dir, sessions, 90000);
+  const std::string label = std::to_string(sessions) + (sessions == 1 ? " session" : " sessions");
+  if (static_cast<int>(doors.size()) < sessions) {
+    Report("key to echo p50, " + label, -1, "us");
+    Report("key to echo p99, " + label, -1, "us");
+    EndSessions(doors);
+    return;
+  }
+  if (sessions == 100 || sessions == 500)
+    Report("start of " + label + " to all at the board", MonotonicNowMs() - start_ms, "ms");
+  for (auto& d : doors) d->Drain();
+
+  if (report_memory) {
+    double rss = 0;
+    double pss = 0;
+    for (auto& d : doors) {
+      rss += static_cast<double>(d->ResidentKiB());
+      std::ifstream in("/proc/" + std::to_string(d->pid()) + "/smaps_rollup");
+      std::string line;
+      while (std::getline(in, line))
+        if (line.rfind("Pss:", 0) == 0) pss += std::strtod(line.c_str() + 4, nullptr);
+    }
+    Report("resident memory per session (VmRSS)", rss / doors.size() / 1024.0, "MiB");
+    Report("proportional memory per session (Pss)", pss / doors.size() / 1024.0, "MiB");
+  }
+
+  // Mean gap between one session's keys: a quick typist for the lone session, and about
+  // 5000 keys a second over all sessions for the many.
+  const double mean_gap_us = std::max(5000.0, sessions * 200.0);
+  std::mt19937 random(12345);
+  std::uniform_real_distribution<double> gap(0.5 * mean_gap_us, 1.5 * mean_gap_us);
+  std::vector<int64_t> next_send(doors.size());
+  std::vector<int64_t> sent_at(doors.size(), -1);
+  const int64_t t0 = NowUs();
+  for (size_t i = 0; i < doors.size(); ++i) next_send[i] = t0 + static_cast<int64_t>(gap(random));
+  std::vector<pollfd> fds(doors.size());
+  for (size_t i = 0; i < doors.size(); ++i) fds[i] = {doors[i]->caller_fd(), POLLIN, 0};
+  std::vector<double> latencies;
+  latencies.reserve(200000);
+  const int64_t end = t0 + int64_t{seconds} * 1'000'000;
+  char buf[16384];
+  int lost = 0;
+  while (NowUs() < end) {
+    const int64_t now = NowUs();
+    int64_t wake = end;
+    for (size_t i = 0; i < doors.size(); ++i) {
+      if (sent_at[i] < 0 && next_send[i] <= now) {
+        if (write(fds[i].fd, "x", 1) == 1) sent_at[i] = NowUs();
+      }
+      if (sent_at[i] < 0) wake = std::min(wake, next_send[i]);
+      if (sent_at[i] >= 0 && now - sent_at[i] > 2'000'000) {  // no echo in 2 s: give up
+        ++lost;
+        sent_at[i] = -1;
+        next_send[i] = now;
+      }
+    }
+    const int timeout_ms = static_cast<int>(std::max<int64_t>(0, (wake - NowUs() + 999) / 1000));
+    if (poll(fds.data(), fds.size(), timeout_ms) <= 0) continue;
+    for (size_t i = 0; i < doors.size(); ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      const int64_t arrived = NowUs();
+      if (n <= 0) {
+        fds[i].fd = -1;
+        continue;
+      }
+      if (sent_at[i] >= 0 && std::find(buf, buf + n, 'x') != buf + n) {
+        latencies.push_back(static_cast<double>(arrived - sent_at[i]));
+        sent_at[i] = -1;
+        next_send[i] = arrived + static_cast<int64_t>(gap(random));
+      }
+    }
+  }
+  Report("key to echo p50, " + label, Percentile(latencies, 50), "us");
+  Report("key to echo p99, " + label, Percentile(latencies, 99), "us");
+  Report("keys echoed per second, " + label, latencies.size() / double(seconds), "keys/s");
+  if (lost > 0) Report("keys without echo in 2 s, " + label, lost, "keys");
+  EndSessions(doors);
+}
+
+// 4. From fork to the title screen drawn, with a caller terminal that answers the door's
+// ANSI probe at once.
+void StartToTitle(const BenchDir& dir, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const int64_t before = NowUs();
+    auto door = dir.Start();
+    ScriptedCaller caller;
+    if (!caller.WaitReady(*door, 10000)) {
+      std::fprintf(stderr, "no title: %s\n", caller.why().c_str());
+      return;
+    }
+    times.push_back((NowUs() - before) / 1000.0);
+    door->HangUp();
+    door->WaitForExit(5000);
+  }
+  Report("start to title screen (median)", Percentile(times, 50), "ms");
+  Report("start to title screen (p90)", Percentile(times, 90), "ms");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: session_bench BUILD_DIR [quick]\n");
+    return 2;
+  }
+  const bool quick = argc > 2 && std::string(argv[2]) == "quick";
+  // 500 sessions need more than the usual 1024 descriptors with their terminals.
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+
+  BenchDir dir(std::filesystem::absolute(argv[1]).string());
+  StartToTitle(dir, quick ? 5 : 30);
+  IdleCpu(dir, quick ? 2 : 10);
+  EchoLatency(dir, 1, quick ? 2 : 5, false);
+  EchoLatency(dir, 100, quick ? 2 : 5, true);
+  EchoLatency(dir, 500, quick ? 2 : 5, false);
+  return 0;
+}
