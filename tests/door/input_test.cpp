@@ -74,6 +74,24 @@ TEST_F(InputLineTest, TimeOutCountsFromEntryWhateverIsTyped) {
   }
 }
 
+TEST_F(InputLineTest, MidnightNeitherStallsNorFiresTheTimeOut) {
+  t.clock.Set({2026, 12, 22, 23, 59, 30, 0});
+  t->state.door_start_minute = 23 * 60 + 59;
+  t->caller.logon_minute = 23 * 60 + 59;
+  EXPECT_EQ(Input(0, 60, 0), "-1");
+  EXPECT_EQ(common::TimeText(t.clock.Now()), "00:00:31");
+  EXPECT_EQ(t.clock.MonotonicMs(), 61000);
+}
+
+TEST_F(InputLineTest, TheStatusAreaIsRefreshedAtTheHalfMinuteWhileWaiting) {
+  for (const int timeout : {20, 40}) {
+    t.clock.Set({2026, 12, 22, 15, 0, 1, 0});
+    t->caller.minutes_left = 50;  // stale until the next status redraw
+    EXPECT_EQ(Input(0, timeout, 0), "-1");
+    EXPECT_EQ(t->caller.minutes_left, timeout == 20 ? 50 : 60) << timeout;
+  }
+}
+
 TEST_F(InputLineTest, ControlCharactersAndHighBytesFromTheCallerAreIgnored) {
   t.Type("a\x1b\x01\xe9\xffz\x7f\r");
   EXPECT_EQ(Input(0, 0, 0), "az\x7f");
