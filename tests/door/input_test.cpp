@@ -279,3 +279,47 @@ TEST(DetectAnsi, ALocalRunIsAnsi) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PressEnter, AnsiPromptOnRow23IsClearedAgainAfterTheKey) {
+  TestDoor t;
+  t->state.door_start_minute = 15 * 60;
+  t->caller.minutes_left = 60;
+  t->state.cursor_row = 5;
+  t->state.cursor_col = 10;
+  t.Type("x");
+  door::PressEnterOrExit(*t);
+  EXPECT_EQ(t->state.input_text, "x");
+  EXPECT_FALSE(t->state.skip_newline);
+  const std::string sent = t.ReadCaller();
+  EXPECT_NE(sent.find("\x1b[23;"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("ENTER"), std::string::npos) << sent;
+  CallerTerminal term;
+  term.Feed(sent);
+  EXPECT_EQ(term.Row(23), std::string(80, ' '));
+}
+
+TEST(PressEnter, PlainPromptIsPaddedAndTheKeyAddsNoNewLine) {
+  testing_support::ScriptedConsole* keyboard = nullptr;
+  TestDoor t({.ansi = false, .make_console = [&keyboard] {
+                auto console = std::make_unique<testing_support::ScriptedConsole>();
+                keyboard = console.get();
+                return console;
+              }});
+  t->state.door_start_minute = 15 * 60;
+  t->caller.minutes_left = 60;
+  std::string before_key;
+  keyboard->Add("", [&] {
+    before_key = t.ReadCaller();
+    t.Type("\r");
+  });
+  door::PressEnter(*t);
+  EXPECT_EQ(t->state.input_text, "");
+  EXPECT_NE(before_key.find(std::string(27, ' ') + " Press (ENTER) to Continue \r\n"),
+            std::string::npos)
+      << before_key;
+  EXPECT_EQ(t.ReadCaller(), "");  // the ENTER exit sends no new line after the prompt
+}
+
+}  // namespace
