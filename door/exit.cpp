@@ -2,6 +2,7 @@
 // LINTEL.ERR line). Both leave through ProgramEnd, which main turns into exit code 0.
 #include "door/exit.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 

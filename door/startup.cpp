@@ -2,6 +2,8 @@
 // line and the caller line, in that order.
 #include "door/startup.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
