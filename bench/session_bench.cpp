@@ -158,17 +158,25 @@ void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_mem
   for (auto& d : doors) d->Drain();
 
   if (report_memory) {
+    // VmRSS counts the shared libraries' pages in every session; Pss shares them out, and
+    // the private pages are what one more session really adds.
     double rss = 0;
     double pss = 0;
+    double own = 0;
     for (auto& d : doors) {
       rss += static_cast<double>(d->ResidentKiB());
       std::ifstream in("/proc/" + std::to_string(d->pid()) + "/smaps_rollup");
       std::string line;
-      while (std::getline(in, line))
-        if (line.rfind("Pss:", 0) == 0) pss += std::strtod(line.c_str() + 4, nullptr);
+      while (std::getline(in, line)) {
+        const auto value = [&] { return std::strtod(line.c_str() + line.find(':') + 1, nullptr); };
+        if (line.rfind("Pss:", 0) == 0) pss += value();
+        if (line.rfind("Private_", 0) == 0) own += value();
+      }
     }
-    Report("resident memory per session (VmRSS)", rss / doors.size() / 1024.0, "MiB");
-    Report("proportional memory per session (Pss)", pss / doors.size() / 1024.0, "MiB");
+    const double n = static_cast<double>(doors.size()) * 1024.0;
+    Report("memory per session: resident (VmRSS)", rss / n, "MiB");
+    Report("memory per session: proportional (Pss)", pss / n, "MiB");
+    Report("memory per session: private pages", own / n, "MiB");
   }
 
   // Mean gap between one session's keys: a quick typist for the lone session, and about

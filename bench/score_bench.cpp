@@ -1,0 +1,147 @@
+// What the month's table costs as it grows: the game's score update (re-read under the
+// lock, merge, atomic rewrite, ranking and bulletin) and the bulletin alone, run in this
+// process on a prepared VARN.SCR of 100, 1 000 and 10 000 players; and a whole varnkill
+// run (daily decay) of the same build on the same files.
+//
+//   score_bench BUILD_DIR [quick]
+//
+// Prints one "figure<TAB>value<TAB>unit" line per figure (tools/run-bench.sh makes the
+// table).
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/score_file.h"
+#include "game/data_files.h"
+#include "game/game_state.h"
+#include "platform/files.h"
+#include "support/door_process.h"
+#include "support/test_door.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void Report(const std::string& figure, double value, const char* unit) {
+  std::printf("%s\t%.6g\t%s\n", figure.c_str(), value, unit);
+  std::fflush(stdout);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// A month's table: players who last played on different days, with varied scores.
+std::string ScoreFileOf(int players) {
+  std::vector<common::ScoreEntry> entries;
+  for (int i = 0; i < players; ++i) {
+    const int day = 1 + i % 21;
+    char date[16];
+    std::snprintf(date, sizeof date, "12-%02d-2026", day);
+    entries.push_back({date, "Player " + std::to_string(i), (i * 7919) % 250000});
+  }
+  return common::FormatScoreFile(entries);
+}
+
+// The score update of a caller who cleared every pyramid, as the game's end runs it.
+void ScoreUpdate(int players, int runs) {
+  testing_support::TempDir dir("varnok-bench-scores");
+  const fs::path home = fs::current_path();
+  fs::current_path(dir.path());
+  const std::string table = ScoreFileOf(players);
+  platform::WriteFileAtomic("VARN.SCR", table);
+
+  testing_support::TestDoor door;
+  game::GameDoor g(*door);
+  g.caller_name = "Player " + std::to_string(players / 2);
+  g.bulletin_path = "VARN.BUL";
+  g.last_winner_name = "No Winner";
+  g.last_winner_score_text = "       0";
+  std::vector<double> update;
+  std::vector<double> bulletin;
+  std::vector<double> ranking;
+  for (int r = 0; r < runs; ++r) {
+    g.game = game::GameState{};
+    g.game.pyramid_cleared = {"Y", "Y", "Y", "Y"};
+    g.game.game_score = 7840;
+    const double before = NowMs();
+    game::UpdateScores(g);
+    const double between = NowMs();
+    game::WriteBulletin(g);
+    bulletin.push_back(NowMs() - between);
+    update.push_back(between - before);
+    door.ReadCaller();
+    std::vector<game::ScoreTableEntry> unranked;
+    for (const auto& e : common::ParseScoreFile(table))
+      unranked.push_back({e.date, e.name, e.score, ""});
+    const double rank_start = NowMs();
+    game::RankScores(unranked);
+    ranking.push_back(NowMs() - rank_start);
+  }
+  const std::string label = std::to_string(players) + " players";
+  Report("score update with bulletin, " + label, Median(update), "ms");
+  Report("bulletin alone, " + label, Median(bulletin), "ms");
+  Report("ranking alone, " + label, Median(ranking), "ms");
+  fs::current_path(home);
+}
+
+// varnkill's daily decay over the same table, the whole program from fork to exit.
+void Varnkill(const std::string& build_dir, int players, int runs) {
+  testing_support::TempDir dir("varnok-bench-kill");
+  const std::string table = ScoreFileOf(players);
+  const std::string program = build_dir + "/varnkill";
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) {
+    dir.Write("VARN.SCR", table);
+    const double before = NowMs();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(127);
+      const int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 0);
+      dup2(null_fd, 1);
+      dup2(null_fd, 2);
+      setenv("VARNOK_TEST_CLOCK", "2026-12-22 06:00:00", 1);  // a day that is not the 1st
+      execl(program.c_str(), "varnkill", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    times.push_back(NowMs() - before);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "varnkill failed (status %d)\n", status);
+      return;
+    }
+  }
+  Report("varnkill run, " + std::to_string(players) + " players", Median(times), "ms");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: score_bench BUILD_DIR [quick]\n");
+    return 2;
+  }
+  const bool quick = argc > 2 && std::string(argv[2]) == "quick";
+  const std::string build_dir = fs::absolute(argv[1]).string();
+  for (const int players : {100, 1000, 10000}) {
+    ScoreUpdate(players, quick ? 3 : 11);
+    Varnkill(build_dir, players, quick ? 3 : 11);
+  }
+  return 0;
+}
