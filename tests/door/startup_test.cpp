@@ -37,10 +37,14 @@ struct TailCase {
 
 TEST(CommandTail, FlagsAreSubstringTestsOnTheUpperCasedTail) {
   const TailCase cases[] = {
-      {"c:\\door\\varn.cfg", 0, 0}, {"/bbs/fdoors/varn.cfg", 0, 1},  // "FD" inside a directory name
-      {"varn.cfg fd", 0, 1},        {"varn.cfg /12", 12, 0},        {"varn.cfg /5 ", 5, 0},
-      {"varn.cfg /5 FD", 5, 1},     {"C:\\VARN.CFG *", 0, 0},  // "*" alone: the tail's first two
-                                                               // characters
+      {"c:\\door\\varn.cfg", 0, 0},
+      {"/bbs/fdoors/varn.cfg", 0, 1},  // "FD" inside a directory name
+      {"varn.cfg fd", 0, 1},
+      {"varn.cfg /12", 12, 0},
+      {"varn.cfg /5 ", 5, 0},
+      {"varn.cfg /5 FD", 5, 1},
+      {"C:\\VARN.CFG *", 0, 0},  // "*" alone: the tail's first two
+                                 // characters
       {"12varn.cfg *", 12, 0},
   };
   for (const auto& c : cases) {
@@ -240,3 +244,35 @@ TEST_F(StartupTest, AFossilDriverThatDoesNotAnswerEndsWithTheWriteBack) {
 }
 
 }  // namespace
+
+namespace {
+
+bool ScreenShows(TestDoor& t, const std::string& text) {
+  for (int row = 1; row <= 25; ++row)
+    if (t->console.screen().RowText(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(StartupTest, APcboardSysWithoutConnectSpeedEndsSilently) {
+  TempDir::Write("varn.cfg", "PCBOARD.SYS\r\nMy BBS\r\nJane\r\nSysop\r\n");
+  const std::string blank_record(128, ' ');
+  TempDir::Write("PCBOARD.SYS", blank_record);
+  EXPECT_TRUE(Start("varn.cfg"));
+  EXPECT_EQ(t->line, nullptr);
+  EXPECT_EQ(TempDir::Read("PCBOARD.SYS"), blank_record);
+  EXPECT_FALSE(TempDir::Exists("LINTEL.ERR"));
+  EXPECT_FALSE(ScreenShows(t, "Error"));
+}
+
+TEST_F(StartupTest, AShortPcboardSysBesideUsersSysIsReportedAndEndsTheRun) {
+  TempDir::Write("varn.cfg", "USERS.SYS\r\nMy BBS\r\nJane\r\nSysop\r\n");
+  TempDir::Write("PCBOARD.SYS", std::string(100, ' '));
+  TempDir::Write("USERS.SYS", std::string(258, ' '));
+  EXPECT_TRUE(Start("varn.cfg"));
+  EXPECT_TRUE(ScreenShows(t, "Error reading PCBOARD.SYS"));
+  EXPECT_EQ(t->line, nullptr);
+  EXPECT_EQ(TempDir::Read("PCBOARD.SYS"), std::string(100, ' '));
+  EXPECT_EQ(TempDir::Read("USERS.SYS"), std::string(258, ' '));
+}
