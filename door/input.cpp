@@ -356,6 +356,8 @@ void DetectAnsi(Door& door) {
     if (door.clock.MonotonicMs() >= deadline) break;
     std::vector<pollfd> fds;
     if (line.InputFd() >= 0) fds.push_back({line.InputFd(), POLLIN, 0});
+    // A hang-up ends the wait too (the line then reports the carrier lost).
+    if (platform::HangupFd() >= 0) fds.push_back({platform::HangupFd(), POLLIN, 0});
     door.console.Present();
     door.clock.Wait(fds, deadline);
   }
