@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -121,5 +124,72 @@ TEST(HangUps, EverySessionEndsCleanlyAndHandsBackTheWholeDropFile) {
       EXPECT_NE(e.path().extension(), ".tmp") << e.path();
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A caller whose terminal stops reading (flow control, a stalled link) holds the door's
+// output up; the BBS's hang-up must still end the door, with the drop file handed back.
+class StalledCaller : public testing::TestWithParam<Way> {};
+
+TEST_P(StalledCaller, HangUpEndsADoorBlockedOnItsOutput) {
+  TempDir dir("varnok-stalled");
+  dir.Write("VARN.CFG", "DOOR.SYS\r\nLinux BBS\r\nSys\r\nOp\r\n0,9,VARN.BUL\r\n");
+  dir.Write("DOOR.SYS", testing_support::LinuxDoorSys(kCaller, 60));
+  dir.Write("VARN.USR", kDayLog);
+  DoorOptions options;
+  options.program = VARNOK_BUILD_DIR "/varn10";
+  options.directory = dir.path();
+  options.args = {"VARN.CFG", "FD"};
+  options.env = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"},
+                 {"VARNOK_TEST_ROLLS", ScriptedCaller::kRolls},
+                 {"TERM", "dumb"}};
+  options.small_line_buffers = true;
+  DoorProcess door(options);
+  // The ANSI probe is answered, then nothing more is read: the title screen does not fit.
+  ASSERT_TRUE(door.WaitFor([&](const testing_support::CallerTerminal&) {
+    return door.transcript.find("\x1b[6n") != std::string::npos;
+  }));
+  int unread = -1;
+  for (int still = 0; still < 5;) {
+    poll(nullptr, 0, 20);
+    const int now = door.UnreadBytes();
+    still = now == unread ? still + 1 : 0;
+    unread = now;
+  }
+  ASSERT_GT(unread, 0);
+  // Blocked in the kernel sending to the caller.
+  std::ifstream wchan("/proc/" + std::to_string(door.pid()) + "/wchan");
+  std::string where;
+  wchan >> where;
+  EXPECT_NE(where.find("send"), std::string::npos) << where;
+
+  switch (GetParam()) {
+    case Way::kCloseLine:
+      door.HangUp();
+      break;
+    case Way::kSighup:
+      door.Signal(SIGHUP);
+      break;
+    case Way::kSigterm:
+      door.Signal(SIGTERM);
+      break;
+  }
+  // Still nothing read: the door must not wait for the caller to take its output.
+  EXPECT_EQ(door.Reap(5000), 0);
+  const std::string drop = dir.Read("DOOR.SYS");
+  EXPECT_TRUE(testing_support::AllCrLf(drop)) << drop;
+  EXPECT_EQ(testing_support::LineCount(drop), 52);
+  EXPECT_EQ(testing_support::LineOf(drop, 10), kCaller);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StalledCaller,
+                         testing::Values(Way::kCloseLine, Way::kSighup, Way::kSigterm),
+                         [](const testing::TestParamInfo<Way>& info) {
+                           return std::string(info.param == Way::kCloseLine ? "LineClosed"
+                                              : info.param == Way::kSighup  ? "Sighup"
+                                                                            : "Sigterm");
+                         });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -92,6 +93,11 @@ DoorProcess::DoorProcess(const DoorOptions& options) {
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::runtime_error("socketpair");
     parent_side = fds[0];
     child_side = fds[1];
+    if (options.small_line_buffers) {
+      const int bytes = 1;  // raised to the kernel's minimum
+      setsockopt(child_side, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+      setsockopt(parent_side, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    }
   }
   fcntl(parent_side, F_SETFD, FD_CLOEXEC);
   int clock_pipe[2] = {-1, -1};
@@ -247,6 +253,11 @@ int DoorProcess::WaitForExit(int timeout_ms) {
   while (fd_ >= 0 && !ended_ && MonotonicNowMs() < deadline)
     PumpOnce(static_cast<int>(deadline - MonotonicNowMs()));
   // The line is closed at the very end; the process follows at once.
+  return Reap(static_cast<int>(std::max<int64_t>(0, deadline - MonotonicNowMs())));
+}
+
+int DoorProcess::Reap(int timeout_ms) {
+  const int64_t deadline = MonotonicNowMs() + timeout_ms;
   for (;;) {
     if (pid_ < 0) return -1;
     int status = 0;
@@ -259,6 +270,12 @@ int DoorProcess::WaitForExit(int timeout_ms) {
     // Nothing to poll once the line is gone: a short pause between looks.
     poll(nullptr, 0, 2);
   }
+}
+
+int DoorProcess::UnreadBytes() const {
+  int bytes = 0;
+  if (fd_ < 0 || ioctl(fd_, FIONREAD, &bytes) != 0) return -1;
+  return bytes;
 }
 
 std::string DoorProcess::StandardError() const {

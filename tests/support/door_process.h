@@ -37,6 +37,9 @@ struct DoorOptions {
   bool capture_stderr = false;
   // The door's test clock is moved by AdvanceClock (descriptor 3 in the door).
   bool clock_control = false;
+  // kSocketPair: the smallest buffers the kernel allows on the line, so that a caller
+  // who stops reading soon holds the door's output up.
+  bool small_line_buffers = false;
 };
 
 // A temporary directory, removed with everything in it at the end.
@@ -82,6 +85,10 @@ class DoorProcess {
   // Reads (while the line is still the test's) until the door closes it, then reaps the
   // process. The exit code, 128 + signal when killed, -1 when it did not end in time.
   int WaitForExit(int timeout_ms = 10000);
+  // Waits for the process to end without reading the line (a caller who reads nothing).
+  int Reap(int timeout_ms = 10000);
+  // The bytes the door has sent that the test has not read yet (socket pair).
+  int UnreadBytes() const;
   bool Exited() const { return pid_ < 0; }
 
   // What the door wrote to standard error (capture_stderr), read after it ended.
