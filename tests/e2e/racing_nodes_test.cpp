@@ -26,12 +26,16 @@ std::string CallerName(int node) {
   return "Caller " + std::to_string(100 + node);
 }
 
-TEST(RacingNodes, GamesFinishedTogetherAreAllCountedAndScored) {
+// The day log was started today, or yesterday (then the first door to count starts it
+// afresh, under the others' feet).
+class RacingNodes : public testing::TestWithParam<const char*> {};
+
+TEST_P(RacingNodes, GamesFinishedTogetherAreAllCountedAndScored) {
   TempDir bbs("varnok-race");
   const auto game_dir = bbs.path() / "varnok";
-  // The day log was started today; the score file does not exist yet, so the doors also
-  // race to create it.
-  bbs.Write("varnok/VARN.USR", std::string("\"") + kToday + "\",\"SysOp\",0\r\n");
+  const bool started_today = std::string(GetParam()) == kToday;
+  // The score file does not exist yet, so the doors also race to create it.
+  bbs.Write("varnok/VARN.USR", std::string("\"") + GetParam() + "\",\"SysOp\",0\r\n");
 
   std::vector<std::unique_ptr<DoorProcess>> doors;
   std::vector<ScriptedCaller> callers(kNodes);
@@ -50,16 +54,21 @@ TEST(RacingNodes, GamesFinishedTogetherAreAllCountedAndScored) {
     doors.push_back(std::make_unique<DoorProcess>(options));
   }
 
-  // Every caller plays up to the last turn and waits there.
-  for (int n = 0; n < kNodes; ++n) {
-    while (callers[n].step() < ScriptedCaller::kLastTurn)
-      ASSERT_TRUE(callers[n].PlayStep(*doors[n])) << "node " << n << ": " << callers[n].why();
-    ASSERT_TRUE(callers[n].WaitReady(*doors[n])) << "node " << n << ": " << callers[n].why();
-  }
-  // The last keys, all at once: every door merges its score and counts its game together.
-  std::vector<std::string> last_keys;
-  for (int n = 0; n < kNodes; ++n) last_keys.push_back(callers[n].TakeKey());
-  for (int n = 0; n < kNodes; ++n) doors[n]->Type(last_keys[n]);
+  // The callers move in step: all are brought to the same question, then all answer it
+  // at once. After the instructions offer every door counts the day's games; after the
+  // last roll's "Thats all folks!" every door merges its score and counts its game.
+  const auto all_answer_together = [&](int step) {
+    for (int n = 0; n < kNodes; ++n) {
+      while (callers[n].step() < step)
+        ASSERT_TRUE(callers[n].PlayStep(*doors[n])) << "node " << n << ": " << callers[n].why();
+      ASSERT_TRUE(callers[n].WaitReady(*doors[n])) << "node " << n << ": " << callers[n].why();
+    }
+    std::vector<std::string> keys;
+    for (int n = 0; n < kNodes; ++n) keys.push_back(callers[n].TakeKey());
+    for (int n = 0; n < kNodes; ++n) doors[n]->Type(keys[n]);
+  };
+  all_answer_together(ScriptedCaller::kFirstTurn - 1);
+  all_answer_together(ScriptedCaller::kLastTurn + 1);
   for (int n = 0; n < kNodes; ++n) {
     while (!callers[n].done())
       ASSERT_TRUE(callers[n].PlayStep(*doors[n])) << "node " << n << ": " << callers[n].why();
@@ -82,7 +91,15 @@ TEST(RacingNodes, GamesFinishedTogetherAreAllCountedAndScored) {
     const std::string record = std::string("\"") + kToday + "\",\"" + CallerName(n) + "\",1\r\n";
     EXPECT_NE(day_log.find(record), std::string::npos) << CallerName(n) << "\n" << day_log;
   }
+  // Ahead of them the record that started the log: the sysop's from today, or the one a
+  // door wrote when it found yesterday's log.
   EXPECT_EQ(testing_support::LineCount(day_log), kNodes + 1) << day_log;
+  if (started_today) {
+    EXPECT_EQ(day_log.rfind(std::string("\"") + kToday + "\",\"SysOp\",0\r\n", 0), 0u) << day_log;
+  } else {
+    EXPECT_EQ(day_log.find("SysOp"), std::string::npos) << day_log;
+    EXPECT_EQ(day_log.find(",0\r\n"), day_log.find("\r\n") - 2) << day_log;
+  }
 
   // Each node got its own drop file back.
   for (int n = 0; n < kNodes; ++n) {
@@ -94,5 +111,11 @@ TEST(RacingNodes, GamesFinishedTogetherAreAllCountedAndScored) {
   for (const auto& e : std::filesystem::directory_iterator(game_dir))
     EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
+
+INSTANTIATE_TEST_SUITE_P(DayLog, RacingNodes, testing::Values(kToday, "12-21-2026"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == kToday ? "StartedToday"
+                                                                    : "StartedYesterday";
+                         });
 
 }  // namespace
