@@ -43,6 +43,7 @@ for side in ours baseline; do
   : >"$work/$side"
   for bench in session_bench score_bench; do
     echo "running $bench ($side) ..." >&2
+    sync  # the last run's drop files and score files are on the disk before timing starts
     "${pin[@]}" "$dir/$bench" "$dir" $mode >>"$work/$side"
   done
 done
