@@ -132,6 +132,10 @@ inline void ShowDifference(const MemoryDropFileIo& first, const MemoryDropFileIo
   for (const auto& [path, bytes] : first.files) {
     const auto other = second.files.find(path);
     if (other == second.files.end() || other->second == bytes) continue;
+    size_t at = 0;
+    while (at < bytes.size() && at < other->second.size() && bytes[at] == other->second[at]) ++at;
+    std::fprintf(stderr, "%s: first difference at byte %zu of %zu/%zu\n", path.c_str(), at,
+                 bytes.size(), other->second.size());
     const auto a = common::SplitLines(bytes);
     const auto b = common::SplitLines(other->second);
     for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
@@ -182,7 +186,8 @@ inline void RunOne(const uint8_t* data, size_t size) {
   RunTheClock(reread, c);
   reread.minutes_used = record.minutes_used;
   reread.minutes_left = record.minutes_left;
-  reread.time_adjust = record.time_adjust;
+  // USERS.SYS already holds this run's adjustment in its elapsed minutes.
+  reread.time_adjust = 0;
   Check(dropfile::WriteDropFile(reread, again, c.now).status == WriteOutcome::Status::kOk,
         "second write-back failed");
   if (c.kind == 2) {

@@ -4,7 +4,6 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   varnok_fuzz::EnterWorkDirectory(argc, argv);
-  platform::InstallSignalHandlers();  // as the door does: a dead line is no SIGPIPE
   return 0;
 }
 

@@ -7,8 +7,9 @@
 //
 // Input: max length, time-out seconds, a flag byte (1 auto return, 2 echo, 4 ANSI,
 // 8 colour, 16 the caller hangs up instead of only ending its input, 32 a prompt with
-// markup, 64 a local run), then the caller's bytes; after a cut mark "\n--8<--\n", the
-// sysop's keys (a character, or NUL and a scan code, each pair of bytes one key).
+// markup, 64 a local run, 128 the ANSI detection reads first), then the caller's bytes; after a cut
+// mark "\n--8<--\n", the sysop's keys (a character, or NUL and a scan code, each pair of bytes one
+// key).
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,10 +32,11 @@ namespace varnok_fuzz::input_line_target {
 
 using varnok_fuzz::Check;
 
-// What the door sends is read and dropped, so that its writes never block.
+// What the door sends is read and dropped, so that its writes never block. Ends, however
+// the input ends, by shutting the door's side, which the reading thread sees as the end.
 class Drain {
  public:
-  explicit Drain(int fd) : fd_(fd) {
+  Drain(int caller_fd, int door_fd) : fd_(caller_fd), door_fd_(door_fd) {
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     thread_ = std::thread([this] {
       char buf[8192];
@@ -42,10 +44,14 @@ class Drain {
       }
     });
   }
-  ~Drain() { thread_.join(); }
+  ~Drain() {
+    shutdown(door_fd_, SHUT_RDWR);
+    thread_.join();
+  }
 
  private:
   int fd_;
+  int door_fd_;
   std::thread thread_;
 };
 
@@ -84,6 +90,7 @@ inline void RunOne(const uint8_t* data, size_t size) {
   const std::vector<std::string> keys =
       files.size() > 1 ? LocalKeys(files[1]) : std::vector<std::string>{};
 
+  platform::InstallSignalHandlers();  // as the door does: a dead line is no SIGPIPE
   testing_support::TestDoorOptions options;
   options.remote = (flags & 64) == 0;
   options.ansi = (flags & 4) != 0;
@@ -111,10 +118,17 @@ inline void RunOne(const uint8_t* data, size_t size) {
     shutdown(caller_fd, SHUT_WR);
   }
   std::unique_ptr<Drain> drain;
-  if (t.caller_fd >= 0) drain = std::make_unique<Drain>(t.caller_fd);
+  if (t.caller_fd >= 0) drain = std::make_unique<Drain>(t.caller_fd, t.door_fd);
 
   const std::string prompt = (flags & 32) != 0 ? "`bright yellow`Your move `cyan`? " : "";
   bool ended = false;
+  if ((flags & 128) != 0) {
+    try {
+      door::DetectAnsi(*t);
+    } catch (const door::ProgramEnd&) {
+      ended = true;
+    }
+  }
   // Every call reads at least one key or ends the run; a local run without keys waits
   // out its idle limit.
   for (size_t call = 0; call < caller_bytes.size() + keys.size() + 2 && !ended; ++call) {
@@ -129,9 +143,6 @@ inline void RunOne(const uint8_t* data, size_t size) {
       ended = true;
     }
   }
-  // Lets the drain see the end of the door's side.
-  shutdown(t.door_fd, SHUT_RDWR);
-  drain.reset();
 }
 
 }  // namespace varnok_fuzz::input_line_target

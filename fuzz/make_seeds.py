@@ -186,6 +186,7 @@ def input_line_seeds():
     write("input_line", "editing", bytes([0, 0, 2 | 4 | 8 | 32]) +
           b"hello " + b"x" * 73 + b"\b" * 75 + b"!\x7f\r")
     write("input_line", "ansi_reply", bytes([0, 5, 2 | 4 | 8]) + b"\x1b[12;40Rok\r")
+    write("input_line", "ansi_detection", bytes([3, 0, 2 | 128]) + b"\x1b[24;1Ryes\r")
     write("input_line", "telnet", bytes([20, 30, 2 | 4]) +
           b"\xff\xfb\x01\xff\xfd\x03\xff\xfa\x18\x00\xff\xf0ab\xff\xffc\r\n\x00")
     write("input_line", "sysop_keys", bytes([0, 0, 2 | 4 | 8 | 16]) + b"abc" + CUT +
