@@ -28,6 +28,9 @@ struct CarriedValues {
   // Text drop files: carried lines by line number (1-based), as read (normally trimmed);
   // carried numbers are stored already as their bare decimal digits ("007" -> "7").
   std::map<int, std::string> lines;
+  // How many lines the text drop file had, up to its reader's count (0 when no reader
+  // counted them): DOOR.SYS goes back as long as it came.
+  int lines_read = 0;
 
   // PCBoard files: the whole record images as read, and the values of the user record.
   std::string pcboard_sys_image;  // 128 bytes

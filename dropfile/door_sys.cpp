@@ -66,6 +66,7 @@ void ReadDoorSys(CallerRecord& record, const DropLines& lines, const common::Civ
   CarryLong(record, lines, 47, 49);
   CarryText(record, lines, 50, 50);
   CarryInteger(record, lines, 51, 52);
+  record.carried.lines_read = lines.Count();
 
   if (record.logon_time.empty()) SetLogonNow(record, now);
 }
@@ -90,8 +91,8 @@ std::vector<std::string> DoorSysLines(const CallerRecord& record) {
   out[38] = YesNo(record.error_corrected != 0);
   out[44] = record.logon_time;
   // A short DOOR.SYS (the older 31- to 33-line forms) comes back as short as it was. A
-  // full file with an empty line 33 or 34 keeps its later lines: the carried texts past the
-  // cut (carried numbers read as 0 from a short file, so they cannot tell) must be empty.
+  // full file with an empty line 33 or 34 keeps its later lines: a file that went on past
+  // line 34 is never cut, and otherwise the carried texts past the cut must be empty.
   const auto texts_empty_from = [&](int first) {
     for (int n : {33, 34, 35, 36, 37, 39, 40, 43, 45, 50}) {
       const auto found = record.carried.lines.find(n);
@@ -101,7 +102,9 @@ std::vector<std::string> DoorSysLines(const CallerRecord& record) {
     }
     return true;
   };
-  if (texts_empty_from(33)) {
+  if (record.carried.lines_read > 34) {
+    // The whole file goes back.
+  } else if (texts_empty_from(33)) {
     out.Truncate(32);
   } else if (texts_empty_from(34)) {
     out.Truncate(33);

@@ -19,6 +19,8 @@ class DropLines {
   const std::string& operator[](int number) const;
   int16_t Integer(int number) const;
   int32_t Long(int number) const;
+  // How many lines the file had, up to the reader's count.
+  int Count() const { return static_cast<int>(lines_.size()); }
 
  private:
   std::vector<std::string> lines_;

@@ -201,6 +201,18 @@ TEST(DoorSys, WrittenBackAsLongAsItCame) {
     ASSERT_EQ(written.size(), 52u) << empty_line;
     EXPECT_EQ(written[34], "35");
   }
+  // A full file whose text lines past 32 are all empty still has its numbers and its
+  // logon time there: it is not cut either.
+  {
+    auto lines = DoorSys();
+    for (int n : {33, 34, 35, 36, 37, 39, 40, 43, 45, 50}) lines[n - 1] = "";
+    testing_support::MemoryDropFileIo io;
+    auto loaded = Load(io, kPath, CrLf(lines));
+    const auto written = WriteBack(io, loaded.record);
+    ASSERT_EQ(written.size(), 52u);
+    EXPECT_EQ(written[40], "41");
+    EXPECT_EQ(written[43], "14:05");
+  }
   auto long_file = DoorSys();
   for (int extra = 53; extra <= 60; ++extra) long_file.push_back(std::to_string(extra));
   testing_support::MemoryDropFileIo io;
