@@ -8,6 +8,7 @@
 // Prints one "figure<TAB>value<TAB>unit" line per figure (tools/run-bench.sh makes the
 // table). "quick" shortens every run, for a look at the numbers while working.
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -188,8 +189,15 @@ void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_mem
   std::vector<int64_t> sent_at(doors.size(), -1);
   const int64_t t0 = NowUs();
   for (size_t i = 0; i < doors.size(); ++i) next_send[i] = t0 + static_cast<int64_t>(gap(random));
-  std::vector<pollfd> fds(doors.size());
-  for (size_t i = 0; i < doors.size(); ++i) fds[i] = {doors[i]->caller_fd(), POLLIN, 0};
+  // epoll: the callers' side must not cost more per wake-up as sessions are added.
+  const int events_fd = epoll_create1(EPOLL_CLOEXEC);
+  for (size_t i = 0; i < doors.size(); ++i) {
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u32 = static_cast<uint32_t>(i);
+    epoll_ctl(events_fd, EPOLL_CTL_ADD, doors[i]->caller_fd(), &e);
+  }
+  std::vector<epoll_event> ready(doors.size());
   std::vector<double> latencies;
   latencies.reserve(200000);
   const int64_t end = t0 + int64_t{seconds} * 1'000'000;
@@ -200,7 +208,7 @@ void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_mem
     int64_t wake = end;
     for (size_t i = 0; i < doors.size(); ++i) {
       if (sent_at[i] < 0 && next_send[i] <= now) {
-        if (write(fds[i].fd, "x", 1) == 1) sent_at[i] = NowUs();
+        if (write(doors[i]->caller_fd(), "x", 1) == 1) sent_at[i] = NowUs();
       }
       if (sent_at[i] < 0) wake = std::min(wake, next_send[i]);
       if (sent_at[i] >= 0 && now - sent_at[i] > 2'000'000) {  // no echo in 2 s: give up
@@ -210,13 +218,14 @@ void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_mem
       }
     }
     const int timeout_ms = static_cast<int>(std::max<int64_t>(0, (wake - NowUs() + 999) / 1000));
-    if (poll(fds.data(), fds.size(), timeout_ms) <= 0) continue;
-    for (size_t i = 0; i < doors.size(); ++i) {
-      if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+    const int count =
+        epoll_wait(events_fd, ready.data(), static_cast<int>(ready.size()), timeout_ms);
+    for (int k = 0; k < count; ++k) {
+      const size_t i = ready[k].data.u32;
+      const ssize_t n = read(doors[i]->caller_fd(), buf, sizeof buf);
       const int64_t arrived = NowUs();
       if (n <= 0) {
-        fds[i].fd = -1;
+        epoll_ctl(events_fd, EPOLL_CTL_DEL, doors[i]->caller_fd(), nullptr);
         continue;
       }
       if (sent_at[i] >= 0 && std::find(buf, buf + n, 'x') != buf + n) {
@@ -226,6 +235,7 @@ void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_mem
       }
     }
   }
+  close(events_fd);
   Report("key to echo p50, " + label, Percentile(latencies, 50), "us");
   Report("key to echo p99, " + label, Percentile(latencies, 99), "us");
   Report("keys echoed per second, " + label, latencies.size() / double(seconds), "keys/s");
