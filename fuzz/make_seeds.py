@@ -194,6 +194,15 @@ def input_line_seeds():
     write("input_line", "local", bytes([5, 0, 2 | 64]) + CUT + b"hi\r")
 
 
+def display_seeds():
+    # Header: flags, colour; then the text (also the file).
+    write("display", "markup", bytes([2, 0x0e]) + b"Welcome to {Varnok} by *@Sam@ and %|blinking| *%~both~ `!")
+    write("display", "plain_pages", bytes([1 | 2, 0x0f]) +
+          crlf(f"Line {n} of the instructions: fill @four@ pyramids." for n in range(1, 50)))
+    write("display", "ansi_screen", bytes([4, 0x1f]) + b"\x1b[2J\x1b[1;33;44mVARNOK\x1b[0m\r\n" +
+          b"\x1b[10C\xc9\xcd\xbb\x1b[B\x1b[3D\xc8\xcd\xbc\r\n" * 30)
+
+
 def main():
     dropfile_seeds()
     score_file_seeds()
@@ -201,6 +210,7 @@ def main():
     config_seeds()
     screen_seeds()
     input_line_seeds()
+    display_seeds()
 
 
 if __name__ == "__main__":
