@@ -8,7 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -50,8 +52,23 @@ KillCounts KillWritersAtRandom(const std::filesystem::path& path, const std::str
   const uint32_t seed = Seed();
   std::printf("crash seed: %u (VARNOK_TEST_SEED=%u repeats this run)\n", seed, seed);
   std::mt19937 random(seed);
+  // The kills fall within the first two rewrites, however quick this machine is: the
+  // quickest of three rewrites is timed here (and the old file put back).
+  int64_t one_write = INT64_MAX;
+  for (int i = 0; i < 3; ++i) {
+    const auto started = std::chrono::steady_clock::now();
+    write(0);
+    one_write = std::min<int64_t>(one_write, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                 std::chrono::steady_clock::now() - started)
+                                                 .count());
+    write(1);
+  }
+  uint32_t window_us = static_cast<uint32_t>(std::max<int64_t>(100, 2 * one_write));
   KillCounts counts;
   for (int k = 0; k < kKills; ++k) {
+    // A child writes slower than this process did (a sanitizer's copied pages): the
+    // window grows until kills land on both sides of the rename.
+    if (k % 50 == 49 && (counts.old_seen == 0 || counts.new_seen == 0)) window_us *= 2;
     int ready[2];
     if (pipe(ready) != 0) {
       ADD_FAILURE() << "pipe";
@@ -72,7 +89,9 @@ KillCounts KillWritersAtRandom(const std::filesystem::path& path, const std::str
     [[maybe_unused]] const ssize_t n = read(ready[0], &byte, 1);  // the child runs
     close(ready[0]);
     // Anywhere in the first few rewrites: creating, writing, flushing or renaming.
-    const timespec pause{0, static_cast<long>(random() % 4000) * 1000};
+    const uint32_t delay_us = static_cast<uint32_t>(random() % window_us);
+    const timespec pause{static_cast<time_t>(delay_us / 1000000),
+                         static_cast<long>(delay_us % 1000000) * 1000};
     nanosleep(&pause, nullptr);
     kill(pid, SIGKILL);
     int status = 0;
