@@ -3,13 +3,14 @@
 // to every deadline, headless console, the caller on a socket pair) is given the fuzz
 // bytes as the caller's keys, after which the caller's side stops sending. InputLine is
 // called again and again; each call must return or end the run with door::ProgramEnd
-// (the end of input is carrier loss), never hang, never crash.
+// (the end of input is carrier loss), never hang, never crash. What it returns is
+// within its maximum length and holds no control character or high byte, and the door's
+// cursor stays on the caller's screen.
 //
 // Input: max length, time-out seconds, a flag byte (1 auto return, 2 echo, 4 ANSI,
 // 8 colour, 16 the caller hangs up instead of only ending its input, 32 a prompt with
-// markup, 64 a local run, 128 the ANSI detection reads first), then the caller's bytes; after a cut
-// mark "\n--8<--\n", the sysop's keys (a character, or NUL and a scan code, each pair of bytes one
-// key).
+// markup, 64 a local run, 128 the ANSI detection reads first), then the caller's bytes;
+// after a cut mark "\n--8<--\n", the sysop's keys (a character, or NUL and a scan code).
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -76,10 +77,10 @@ inline std::vector<std::string> LocalKeys(const std::string& bytes) {
   return keys;
 }
 
-// One input; throws InvariantBroken when a check fails.
 // Longer inputs do not fit in the socket buffer before the door reads.
 inline constexpr size_t kMaxInput = 32768;
 
+// One input; throws InvariantBroken when a check fails.
 inline void RunOne(const uint8_t* data, size_t size) {
   varnok_fuzz::FuzzInput in(data, size);
   const int max_length = in.Byte() % 100;
@@ -138,6 +139,15 @@ inline void RunOne(const uint8_t* data, size_t size) {
       const std::string& text = t->state.input_text;
       Check(max_length <= 0 || text == "-1" || text.size() <= static_cast<size_t>(max_length),
             "InputLine returned more than its maximum length");
+      if (text != "\x1b") {
+        for (const char ch : text) {
+          Check(static_cast<uint8_t>(ch) > 31 && static_cast<uint8_t>(ch) <= 127,
+                "InputLine returned a control character or a high byte");
+        }
+      }
+      Check(t->state.cursor_row >= 1 && t->state.cursor_row <= 23 && t->state.cursor_col >= 1 &&
+                t->state.cursor_col <= 81,
+            "the door's cursor left the caller's screen");
     } catch (const door::ProgramEnd& end) {
       Check(end.exit_code == 0, "the door ended with another exit code than 0");
       ended = true;
