@@ -91,10 +91,10 @@ void ShowTitle(GameDoor& g) {
   door::Door& d = g.door;
   Centred(d, "Welcome to Varnok", 14, 2);
   Centred(d, "A game of four pyramids and one die", 15, 4);
-  EmptyBox(d, 6, 26, 8, 52);
-  Print(d, "Varnok v1.0", 13, 7, 31, 1);
   Centred(d, "Fill four pyramids before a number comes up five times.", 10, 10);
   Centred(d, "Brought to you by " + d.state.bbs_name, 10, 11);
+  EmptyBox(d, 6, 26, 8, 52);
+  Print(d, "Varnok v1.0", 13, 7, 31, 1);
   door::LINES(d, 13, 17, 46, "H", 0, 2, 0, 0, 13, 0);
   door::PressEnter(d);
   door::ClearScreen(d, 0);
