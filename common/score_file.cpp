@@ -41,6 +41,28 @@ bool IsBlank(std::string_view line) {
   return Trim(line).empty();
 }
 
+// A line that is a number and nothing else ("500", " -20 ", "1.5E+3"): where a name is
+// due, only such a line is a score standing in for a missing name. A bare name that
+// merely starts with a digit ("3rd Player") is still a name.
+bool IsWholeNumber(std::string_view line) {
+  const std::string t = Trim(line);
+  size_t i = 0, digits = 0;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  }
+  if (digits > 0 && i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
+    size_t j = i + 1;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+    const size_t exponent_start = j;
+    while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j;
+    if (j > exponent_start) i = j;
+  }
+  return digits > 0 && i == t.size();
+}
+
 }  // namespace
 
 bool IsDateText(std::string_view text) {
@@ -67,7 +89,7 @@ std::vector<ScoreEntry> ParseScoreFile(std::string_view bytes) {
     }
     const std::string first = ValueOf(lines[i]);
     const auto second = at(i + 1);
-    if (!second || KindOf(*second) == LineKind::kNumber) {
+    if (!second || (KindOf(*second) == LineKind::kNumber && IsWholeNumber(*second))) {
       // One line short: a date without a name has no owner and is dropped; a name
       // without its date keeps its score.
       if (!IsDateText(first)) {

@@ -66,6 +66,12 @@ TEST(ScoreFile, DamagedFiles) {
        "\"01-02-1994\"\r\n\"Ann\"\r\n5\r\n\r\n\"01-03-1994\"\r\n\"Bob\"\r\n6\r\n",
        {{"01-02-1994", "Ann", 5}, {"01-03-1994", "Bob", 6}}},
       {"unquoted lines", "01-02-1994\r\n  Ann  \r\n5\r\n", {{"01-02-1994", "Ann", 5}}},
+      {"unquoted name starting with a digit",
+       "01-02-1994\r\n3rd Player\r\n5\r\n\"01-03-1994\"\r\n\"Bob\"\r\n6\r\n",
+       {{"01-02-1994", "3rd Player", 5}, {"01-03-1994", "Bob", 6}}},
+      {"a date and a score without the name",
+       "\"01-02-1994\"\r\n 500 \r\n\"01-03-1994\"\r\n\"Bob\"\r\n6\r\n",
+       {{"01-03-1994", "Bob", 6}}},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseScoreFile(c.bytes), c.entries) << c.what;
 }
