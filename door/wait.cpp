@@ -9,11 +9,20 @@
 
 namespace door {
 
+namespace {
+// The benchmarks' baseline build (VARNOK_BUSY_POLL_BASELINE=ON, never the default) polls
+// without waiting, as an input loop that spins would.
+constexpr bool kBusyPollBaseline = VARNOK_BUSY_POLL_BASELINE != 0;
+}  // namespace
+
 void WaitForInput(Door& door, int64_t deadline_ms) {
   const bool remote = door.caller.local_mode == 0 && door.line && door.line->IsOpen();
   // Something already buffered needs no wait.
   if (door.console.KeyPending()) return;
   if (remote && door.line->CharWaiting()) return;
+  // A hang-up that came after the input loop's own check: no wait, the loop's next pass
+  // reports it (a wait would last until the next deadline, for ever on a test clock).
+  if (platform::HangupReceived()) return;
 
   std::vector<pollfd> fds;
   if (remote && door.line->InputFd() >= 0) fds.push_back({door.line->InputFd(), POLLIN, 0});
@@ -24,7 +33,7 @@ void WaitForInput(Door& door, int64_t deadline_ms) {
     fds.push_back({platform::HangupFd(), POLLIN, 0});
   }
   door.console.Present();
-  door.clock.Wait(fds, deadline_ms);
+  door.clock.Wait(fds, kBusyPollBaseline ? door.clock.MonotonicMs() : deadline_ms);
 }
 
 }  // namespace door
