@@ -41,7 +41,10 @@ if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVARNOK_WERROR=ON -DVARNOK_FUZZ=ON -DVARNOK_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --target fuzzers -j "$workers" >/dev/null
+if ! cmake --build "$build" --target fuzzers -j "$workers" >"$build/fuzz-build.log" 2>&1; then
+  cat "$build/fuzz-build.log" >&2
+  exit 2
+fi
 
 # Longest input per target: the caller's bytes must fit in a socket buffer.
 max_len() {
