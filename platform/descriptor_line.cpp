@@ -96,10 +96,21 @@ uint8_t DescriptorLine::ReadChar() {
 ssize_t DescriptorLine::Write(std::string_view bytes) {
   // On a socket, a closed peer must not raise SIGPIPE even before the program's own
   // dispositions are set.
+  // MSG_DONTWAIT: a caller who stops reading makes the send return EAGAIN instead of
+  // blocking, so the wait for room below also watches for a hang-up.
   if (!not_socket_) {
-    const ssize_t n = send(out_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const ssize_t n = send(out_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n >= 0 || errno != ENOTSOCK) return n;
     not_socket_ = true;
+  }
+  // A terminal or pipe shared with the BBS cannot be made non-blocking; wait for room (or
+  // a hang-up) first, so a blocked write is rare, and a signal during one ends it (EINTR).
+  pollfd p[2] = {{out_fd_, POLLOUT, 0}, {HangupFd(), POLLIN, 0}};
+  while (poll(p, HangupFd() >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
+  }
+  if (HangupReceived()) {
+    errno = EINTR;
+    return -1;
   }
   return write(out_fd_, bytes.data(), bytes.size());
 }

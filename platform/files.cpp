@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace platform {
@@ -248,6 +250,34 @@ std::string ReadWholeFile(const fs::path& path) {
   }
 }
 
+namespace {
+
+// Temporary files of `name` left by a writer that was killed before its rename: those of
+// a process that no longer exists, at least a minute old (an active writer elsewhere on a
+// shared directory is never touched).
+void RemoveStaleTemporaries(const fs::path& dir, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(d)) {
+    const std::string file = entry->d_name;
+    if (file.size() <= prefix.size() + 4 || file.compare(0, prefix.size(), prefix) != 0 ||
+        file.compare(file.size() - 4, 4, ".tmp") != 0)
+      continue;
+    const long pid = std::strtol(file.c_str() + prefix.size(), nullptr, 10);
+    if (pid <= 0 || pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+      continue;
+    const fs::path stale = dir / file;
+    struct stat st {};
+    if (lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= 60)
+      unlink(stale.c_str());
+  }
+  closedir(d);
+}
+
+}  // namespace
+
 void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
   const fs::path dir = path.parent_path();
   const std::string name = path.filename().string();
@@ -283,6 +313,7 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     fsync(dir_fd);
     close(dir_fd);
   }
+  RemoveStaleTemporaries(dir, name);
 }
 
 void AppendToFile(const fs::path& path, std::string_view bytes) {

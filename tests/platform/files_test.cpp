@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -99,6 +100,28 @@ TEST_F(FileIoTest, AtomicRewriteLeavesNoTemporaryFile) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(".")) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// A writer killed before its rename leaves its temporary file; the next rewrite of the
+// same file removes it once its process is gone and it is a minute old, and only then.
+TEST_F(FileIoTest, AtomicRewriteRemovesTemporariesOfKilledWriters) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);  // a process id that no longer exists
+  const std::string dead = ".VARN.SCR." + std::to_string(child) + ".0.tmp";
+  const std::string dead_fresh = ".VARN.SCR." + std::to_string(child) + ".1.tmp";
+  const std::string alive = ".VARN.SCR." + std::to_string(getppid()) + ".0.tmp";
+  const std::string other = ".VARN.USR." + std::to_string(child) + ".0.tmp";
+  for (const auto& name : {dead, dead_fresh, alive, other}) Touch(name, "torn");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  for (const auto& name : {dead, alive, other}) fs::last_write_time(name, old);
+
+  platform::WriteFileAtomic("VARN.SCR", "new");
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(dead_fresh));
+  EXPECT_TRUE(fs::exists(alive));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(platform::ReadWholeFile("VARN.SCR"), "new");
 }
 
 TEST_F(FileIoTest, FailedAtomicWriteKeepsTheOldFile) {
