@@ -74,4 +74,17 @@ void RedrawScreen(Door& door, const SavedScreen& saved) {
   }
 }
 
+InterruptedInput::InterruptedInput(Door& door)
+    : row(door.state.cursor_row), col(door.state.cursor_col), input_text(door.state.input_text) {
+  SCRSAVE(door, screen, 0, 1);
+}
+
+void InterruptedInput::Restore(Door& door) const {
+  RedrawScreen(door, screen);
+  door.state.cursor_row = row;
+  door.state.cursor_col = col;
+  PrintAt(door, std::string_view(""), 15, 0, 0, 0, row, col, 0, 0, 0, 0);
+  door.state.input_text = input_text;
+}
+
 }  // namespace door

@@ -18,11 +18,7 @@ void SysopChat(Door& door) {
   const int16_t saved_display = caller.local_display;
   caller.local_display = -1;
 
-  SavedScreen saved{};
-  SCRSAVE(door, saved, 0, 1);
-  const int saved_row = state.cursor_row;
-  const int saved_col = state.cursor_col;
-  const std::string saved_input = state.input_text;
+  const InterruptedInput interrupted(door);
 
   ClearScreen(door, 0);
   const common::CivilTime start = door.clock.Now();
@@ -61,11 +57,7 @@ void SysopChat(Door& door) {
   }
 
   PressEnter(door);
-  RedrawScreen(door, saved);
-  state.cursor_row = saved_row;
-  state.cursor_col = saved_col;
-  PrintAt(door, std::string_view(""), 15, 0, 0, 0, saved_row, saved_col, 0, 0, 0, 0);
-  state.input_text = saved_input;
+  interrupted.Restore(door);
 }
 
 }  // namespace door

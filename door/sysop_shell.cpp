@@ -8,12 +8,7 @@
 namespace door {
 
 void SysopShell(Door& door) {
-  auto& state = door.state;
-  SavedScreen saved{};
-  SCRSAVE(door, saved, 0, 1);
-  const int saved_row = state.cursor_row;
-  const int saved_col = state.cursor_col;
-  const std::string saved_input = state.input_text;
+  const InterruptedInput interrupted(door);
 
   NewLines(door, 1);
   PrintAt(door, std::string_view("Sysop has exited to DOS ..."), 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
@@ -38,12 +33,7 @@ void SysopShell(Door& door) {
   NewLines(door, 2);
   PrintAt(door, std::string_view("I'm back. Thanks for waiting!"), 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
   PressEnter(door);
-
-  RedrawScreen(door, saved);
-  state.cursor_row = saved_row;
-  state.cursor_col = saved_col;
-  PrintAt(door, std::string_view(""), 15, 0, 0, 0, saved_row, saved_col, 0, 0, 0, 0);
-  state.input_text = saved_input;
+  interrupted.Restore(door);
 }
 
 }  // namespace door
