@@ -10,7 +10,9 @@ std::string NumberText(long long value) {
   return value < 0 ? std::to_string(value) : " " + std::to_string(value);
 }
 
-std::string BareNumber(long long value) { return std::to_string(value); }
+std::string BareNumber(long long value) {
+  return std::to_string(value);
+}
 
 double LeadingNumber(std::string_view text) {
   size_t i = 0;
@@ -64,7 +66,9 @@ int16_t ToInteger(std::string_view text) {
   return ClampInteger(RoundHalfEven(LeadingNumber(text)));
 }
 
-int32_t ToLong(std::string_view text) { return ClampLong(RoundHalfEven(LeadingNumber(text))); }
+int32_t ToLong(std::string_view text) {
+  return ClampLong(RoundHalfEven(LeadingNumber(text)));
+}
 
 long long ScaleBySingle(float factor, long long value) {
   return RoundHalfEven(static_cast<double>(factor) * static_cast<double>(value));

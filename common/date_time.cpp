@@ -22,16 +22,24 @@ std::string ShortDateText(const CivilTime& t) {
   return Two(t.month) + "-" + Two(t.day) + "-" + Two(t.year);
 }
 
-std::string DateDigits(const CivilTime& t) { return Two(t.month) + Two(t.day) + Two(t.year); }
+std::string DateDigits(const CivilTime& t) {
+  return Two(t.month) + Two(t.day) + Two(t.year);
+}
 
 std::string TimeText(const CivilTime& t) {
   return Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second);
 }
 
-std::string HourMinuteText(const CivilTime& t) { return Two(t.hour) + ":" + Two(t.minute); }
+std::string HourMinuteText(const CivilTime& t) {
+  return Two(t.hour) + ":" + Two(t.minute);
+}
 
-int32_t SecondOfDay(const CivilTime& t) { return t.hour * 3600 + t.minute * 60 + t.second; }
+int32_t SecondOfDay(const CivilTime& t) {
+  return t.hour * 3600 + t.minute * 60 + t.second;
+}
 
-int MinuteOfDay(const CivilTime& t) { return t.hour * 60 + t.minute; }
+int MinuteOfDay(const CivilTime& t) {
+  return t.hour * 60 + t.minute;
+}
 
 }  // namespace common

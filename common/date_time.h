@@ -12,12 +12,12 @@ struct CivilTime {
   bool operator==(const CivilTime&) const = default;
 };
 
-std::string DateText(const CivilTime& t);       // "MM-DD-YYYY"
-std::string ShortDateText(const CivilTime& t);  // "MM-DD-YY"
-std::string DateDigits(const CivilTime& t);     // "MMDDYY"
-std::string TimeText(const CivilTime& t);       // "HH:MM:SS"
-std::string HourMinuteText(const CivilTime& t); // "HH:MM"
-int32_t SecondOfDay(const CivilTime& t);        // hour * 3600 + minute * 60 + second
-int MinuteOfDay(const CivilTime& t);            // hour * 60 + minute
+std::string DateText(const CivilTime& t);        // "MM-DD-YYYY"
+std::string ShortDateText(const CivilTime& t);   // "MM-DD-YY"
+std::string DateDigits(const CivilTime& t);      // "MMDDYY"
+std::string TimeText(const CivilTime& t);        // "HH:MM:SS"
+std::string HourMinuteText(const CivilTime& t);  // "HH:MM"
+int32_t SecondOfDay(const CivilTime& t);         // hour * 3600 + minute * 60 + second
+int MinuteOfDay(const CivilTime& t);             // hour * 60 + minute
 
 }  // namespace common

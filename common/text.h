@@ -6,11 +6,11 @@
 
 namespace common {
 
-std::string Trim(std::string_view text);       // blanks at both ends
+std::string Trim(std::string_view text);  // blanks at both ends
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
-std::string ToUpper(std::string_view text);    // a-z only
-std::string ToLower(std::string_view text);    // A-Z only
+std::string ToUpper(std::string_view text);  // a-z only
+std::string ToLower(std::string_view text);  // A-Z only
 
 // Lines of a text file ending in CR LF or a bare LF; a last line without an end counts,
 // the empty rest after a final line end does not. A lone CR inside a line stays.

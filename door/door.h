@@ -22,37 +22,37 @@ struct DoorState {
   // Door identity, set by the door before DoorStartup.
   std::string door_title;
   std::string door_version;
-  int16_t inactivity_limit = 0;      // seconds; below 60 means 300
+  int16_t inactivity_limit = 0;  // seconds; below 60 means 300
 
   // The framework's cursor on the caller's screen (rows 1..23, columns 1..80).
   int cursor_row = 1;
   int cursor_col = 1;
 
-  std::string input_text;            // the result of InputLine
+  std::string input_text;  // the result of InputLine
 
-  int16_t door_start_minute = 0;     // minute of the day the door started
-  int32_t last_activity = 0;         // second of the day of the last keystroke
-  int64_t last_activity_ms = 0;      // the same moment on the monotonic clock
-  int32_t last_activity_seen = -1;   // the last_activity that last_activity_ms matches
+  int16_t door_start_minute = 0;    // minute of the day the door started
+  int32_t last_activity = 0;        // second of the day of the last keystroke
+  int64_t last_activity_ms = 0;     // the same moment on the monotonic clock
+  int32_t last_activity_seen = -1;  // the last_activity that last_activity_ms matches
   int16_t minutes_in_door = 0;
 
-  int16_t fossil_mode = 0;           // 1: "FD" on the command line
+  int16_t fossil_mode = 0;  // 1: "FD" on the command line
   int16_t irq_number = 0;
-  int16_t fossil_status = 0;         // 6484 when the driver answered
+  int16_t fossil_status = 0;  // 6484 when the driver answered
 
   std::string bbs_name;
   std::string sysop_first_name, sysop_last_name, sysop_name;
 
-  std::string command_tail;          // upper-cased, leading blanks removed
+  std::string command_tail;  // upper-cased, leading blanks removed
 
   int help_shown = 0;
   int chat_active = 0;
-  int chat_start_minute = -1;        // minute of the day the running chat began (-1: none)
-  bool echo_active = false;          // a keystroke is being echoed: no markup
-  bool skip_newline = false;         // set by the press-ENTER prompts
-  int last_refresh_second = -1;      // the status refresh already done in this second
-  bool exiting = false;              // DoorExit or ErrorTrap is running
-  bool trapping = false;             // ErrorTrap is running
+  int chat_start_minute = -1;    // minute of the day the running chat began (-1: none)
+  bool echo_active = false;      // a keystroke is being echoed: no markup
+  bool skip_newline = false;     // set by the press-ENTER prompts
+  int last_refresh_second = -1;  // the status refresh already done in this second
+  bool exiting = false;          // DoorExit or ErrorTrap is running
+  bool trapping = false;         // ErrorTrap is running
 };
 
 // Thrown by the routines that end the program, after they have done their work; main

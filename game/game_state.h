@@ -17,7 +17,7 @@ struct GameState {
   std::array<std::array<std::string, 6>, 4> cell_mark{};  // [pyramid A..D][cell 1..6]: "" or "*"
   std::array<std::string, 4> pyramid_cleared{"N", "N", "N", "N"};
   std::string any_pyramid_cleared = "N";
-  std::array<float, 6> roll_count{};                      // numbers 1..6
+  std::array<float, 6> roll_count{};  // numbers 1..6
   float number_to_play = 0;
   std::string number_to_play_text;
   std::array<float, 4> pyramid_score{};

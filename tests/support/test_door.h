@@ -13,9 +13,9 @@
 namespace testing_support {
 
 struct TestDoorOptions {
-  bool remote = true;       // a caller on the line (local_mode 0)
-  bool ansi = true;         // ansi_enabled -1
-  bool color = true;        // color_enabled -1
+  bool remote = true;  // a caller on the line (local_mode 0)
+  bool ansi = true;    // ansi_enabled -1
+  bool color = true;   // color_enabled -1
   bool local_display = true;
   common::CivilTime start{2026, 12, 22, 15, 0, 0, 0};
   // Makes the local console instead of a headless one (a scripted keyboard, say).
