@@ -1,26 +1,37 @@
-// Second-counted waits: 18 PC timer ticks per "second", blocking on the clock.
+// Second-counted waits: 18 PC timer ticks per "second", blocking on the clock. A hang-up
+// ends a wait at once: the caller is gone and the door should hand back the drop file
+// before the BBS runs out of patience.
 #include <poll.h>
 
 #include <vector>
 
 #include "door/draw.h"
+#include "platform/signals.h"
 
 namespace door {
 
-void WaitSeconds(Door& door, int count) {
-  if (count <= 0) return;
+namespace {
+
+void PauseFor(Door& door, int count, bool key_ends_it) {
   door.console.Present();  // the sysop sees what the wait is for
   const int64_t deadline = door.clock.MonotonicMs() + platform::TickSecondsToMs(count);
-  door.clock.Pause({}, deadline);
+  std::vector<pollfd> fds;
+  if (key_ends_it && door.console.KeyboardFd() >= 0)
+    fds.push_back({door.console.KeyboardFd(), POLLIN, 0});
+  if (platform::HangupFd() >= 0) fds.push_back({platform::HangupFd(), POLLIN, 0});
+  door.clock.Pause(fds, deadline);
+}
+
+}  // namespace
+
+void WaitSeconds(Door& door, int count) {
+  if (count <= 0) return;
+  PauseFor(door, count, false);
 }
 
 void WaitSecondsOrKey(Door& door, int count) {
   if (count <= 0 || door.console.KeyPending()) return;
-  door.console.Present();
-  const int64_t deadline = door.clock.MonotonicMs() + platform::TickSecondsToMs(count);
-  std::vector<pollfd> fds;
-  if (door.console.KeyboardFd() >= 0) fds.push_back({door.console.KeyboardFd(), POLLIN, 0});
-  door.clock.Pause(fds, deadline);
+  PauseFor(door, count, true);
 }
 
 }  // namespace door

@@ -27,11 +27,9 @@ void WaitForInput(Door& door, int64_t deadline_ms) {
   std::vector<pollfd> fds;
   if (remote && door.line->InputFd() >= 0) fds.push_back({door.line->InputFd(), POLLIN, 0});
   if (door.console.KeyboardFd() >= 0) fds.push_back({door.console.KeyboardFd(), POLLIN, 0});
-  // Once a hang-up has been seen it is reported by the line (or the input loop); watching
-  // the descriptor again would only wake every wait at once.
-  if (platform::HangupFd() >= 0 && !platform::HangupReceived()) {
-    fds.push_back({platform::HangupFd(), POLLIN, 0});
-  }
+  // Always watched: a hang-up arriving after the check above makes its descriptor
+  // readable, so it cannot slip in between the check and the poll.
+  if (platform::HangupFd() >= 0) fds.push_back({platform::HangupFd(), POLLIN, 0});
   door.console.Present();
   door.clock.Wait(fds, kBusyPollBaseline ? door.clock.MonotonicMs() : deadline_ms);
 }
