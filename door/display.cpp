@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/text.h"
 #include "door/markup.h"
 #include "door/sysop.h"
 
@@ -25,10 +26,8 @@ bool LocalShown(const Door& door) {
 // Only the ASCII letters change, as BASIC's UCASE$ and LCASE$ do: code page 437 bytes
 // above 127 stay as they are whatever the locale.
 void ConvertCase(std::string& text, int case_mode) {
-  for (char& ch : text) {
-    if (case_mode == 1 && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    if (case_mode == -1 && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
+  if (case_mode == 1) text = common::ToUpper(text);
+  if (case_mode == -1) text = common::ToLower(text);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <system_error>
 #include <vector>
 
+#include "common/text.h"
 #include "door/display.h"
 #include "door/draw.h"
+#include "door/error_lines.h"
+#include "door/exit.h"
 #include "door/input.h"
 #include "platform/files.h"
 
@@ -16,29 +19,6 @@ namespace door {
 namespace {
 
 constexpr int kLinesPerPage = 21;
-
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
-// The lines of a file with CR LF or LF line ends, without the line ends.
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    const bool last = end == std::string::npos;
-    if (last) end = bytes.size();
-    size_t stop = end;
-    if (stop > start && bytes[stop - 1] == '\r') --stop;
-    lines.push_back(bytes.substr(start, stop - start));
-    start = last ? end : end + 1;
-  }
-  return lines;
-}
 
 // A line with a bare cursor move or the cursor save marks an ANSI screen.
 bool IsAnsiScreenLine(std::string line) {
@@ -101,7 +81,7 @@ void ShowPlainLines(Door& door, const std::vector<std::string>& lines, int displ
 }  // namespace
 
 void DisplayTextFile(Door& door, std::string path, int pause_at_end, int display_mode) {
-  path = Trim(path);
+  path = common::Trim(path);
   const auto found = path.empty() ? std::nullopt : platform::ResolveExisting(path);
   if (!found || !IsRegularFile(*found)) {
     NewLines(door, 1);
@@ -115,7 +95,13 @@ void DisplayTextFile(Door& door, std::string path, int pause_at_end, int display
     PrintAt(door, std::string_view(""), 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
   }
 
-  const std::vector<std::string> lines = SplitLines(platform::ReadWholeFile(*found));
+  std::string bytes;
+  try {
+    bytes = platform::ReadWholeFile(*found);
+  } catch (const common::BasicError& e) {
+    ErrorTrap(door, error_line::kDisplay, e.number());  // a file that is there but unreadable
+  }
+  const std::vector<std::string> lines = common::SplitLines(bytes);
   if (std::any_of(lines.begin(), lines.end(), IsAnsiScreenLine)) {
     ShowAnsiScreen(door, lines);
   } else {
