@@ -45,16 +45,31 @@ double Median(std::vector<double> v) {
   return v.empty() ? -1 : v[v.size() / 2];
 }
 
-// A month's table: players who last played on different days, with varied scores.
-std::string ScoreFileOf(int players) {
+// A month's table: players who last played on different days, with varied scores. With
+// `ties`, as a real month looks: a third of the players at 0 (no pyramid cleared, or
+// decayed away) and the rest on a few hundred scores, many shared.
+std::vector<common::ScoreEntry> EntriesOf(int players, bool ties = false) {
   std::vector<common::ScoreEntry> entries;
   for (int i = 0; i < players; ++i) {
     const int day = 1 + i % 21;
     char date[16];
     std::snprintf(date, sizeof date, "12-%02d-2026", day);
-    entries.push_back({date, "Player " + std::to_string(i), (i * 7919) % 250000});
+    const int32_t score = !ties ? (i * 7919) % 250000 : i % 3 == 0 ? 0 : (i * 7919) % 300 * 40;
+    entries.push_back({date, "Player " + std::to_string(i), score});
   }
-  return common::FormatScoreFile(entries);
+  return entries;
+}
+
+std::string ScoreFileOf(int players) {
+  return common::FormatScoreFile(EntriesOf(players));
+}
+
+double RankingTime(const std::vector<common::ScoreEntry>& entries) {
+  std::vector<game::ScoreTableEntry> unranked;
+  for (const auto& e : entries) unranked.push_back({e.date, e.name, e.score, ""});
+  const double start = NowMs();
+  game::RankScores(unranked);
+  return NowMs() - start;
 }
 
 // The score update of a caller who cleared every pyramid, as the game's end runs it.
@@ -74,6 +89,7 @@ void ScoreUpdate(int players, int runs) {
   std::vector<double> update;
   std::vector<double> bulletin;
   std::vector<double> ranking;
+  std::vector<double> ranking_ties;
   for (int r = 0; r < runs; ++r) {
     g.game = game::GameState{};
     g.game.pyramid_cleared = {"Y", "Y", "Y", "Y"};
@@ -85,17 +101,14 @@ void ScoreUpdate(int players, int runs) {
     bulletin.push_back(NowMs() - between);
     update.push_back(between - before);
     door.ReadCaller();
-    std::vector<game::ScoreTableEntry> unranked;
-    for (const auto& e : common::ParseScoreFile(table))
-      unranked.push_back({e.date, e.name, e.score, ""});
-    const double rank_start = NowMs();
-    game::RankScores(unranked);
-    ranking.push_back(NowMs() - rank_start);
+    ranking.push_back(RankingTime(common::ParseScoreFile(table)));
+    ranking_ties.push_back(RankingTime(EntriesOf(players, true)));
   }
   const std::string label = std::to_string(players) + " players";
   Report("score update with bulletin, " + label, Median(update), "ms");
   Report("bulletin alone, " + label, Median(bulletin), "ms");
   Report("ranking alone, " + label, Median(ranking), "ms");
+  Report("ranking alone, many equal scores, " + label, Median(ranking_ties), "ms");
   fs::current_path(home);
 }
 

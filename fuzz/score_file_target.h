@@ -7,8 +7,9 @@
 // name, bit 5 scores in thousands), two bytes of the game's score, then the file.
 //
 // Checked: nothing crashes; a file read and written again reads as the same entries; the
-// ranking is in order; no file content sends the game to the error trap; after the merge
-// every name of the file is still there, and the caller once more at most.
+// ranking is in order and is exactly the exchange ranking; no file content sends the game to the
+// error trap; after the merge every name of the file is still there, and the caller once more at
+// most.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -32,9 +33,20 @@ inline void CheckPure(const std::vector<common::ScoreEntry>& entries) {
   Check(common::ParseScoreFile(common::FormatScoreFile(entries)) == entries,
         "a score file read and rewritten reads differently");
   std::vector<game::ScoreTableEntry> table = game::data_files::ToTable(entries);
+  std::vector<game::ScoreTableEntry> exchanged = table;
   game::RankScores(table);
   for (size_t i = 1; i < table.size(); ++i) {
     Check(table[i - 1].score >= table[i].score, "ranking out of order");
+  }
+  if (exchanged.size() <= 200) {  // the ranking's own definition, exchange by exchange
+    for (size_t i = 0; i < exchanged.size(); ++i)
+      for (size_t j = i; j < exchanged.size(); ++j)
+        if (exchanged[i].score < exchanged[j].score) {
+          std::swap(exchanged[i].name, exchanged[j].name);
+          std::swap(exchanged[i].score, exchanged[j].score);
+        }
+    for (size_t i = 0; i < table.size(); ++i)
+      Check(table[i].name == exchanged[i].name, "ranking differs from the exchange ranking");
   }
   const std::string winner = entries.empty() ? "No Winner" : entries.front().name;
   const std::string bulletin = game::BulletinText(table, winner, " 0");

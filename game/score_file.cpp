@@ -99,36 +99,4 @@ void UpdateScores(GameDoor& g) {
   if (bulletin_error != 0) door::ErrorTrap(g.door, data_line::kBulletin, bulletin_error);
 }
 
-void RankScores(std::vector<ScoreTableEntry>& table) {
-  // Only names and scores change places; equal scores are never exchanged. For i, then
-  // for j from i on: when entry i scores less than entry j, the two exchange. The
-  // exchanges run on a compact copy of the scores, each with the place its name came
-  // from (entry i held in `top` meanwhile), and the names follow once at the end: the
-  // same order, but quick enough for a month of ten thousand players, ranked while the
-  // score file's lock is held.
-  struct Slot {
-    int32_t score;
-    uint32_t from;  // eight bytes a slot: a table of ten thousand stays in the cache
-  };
-  const size_t n = table.size();
-  std::vector<Slot> slots(n);
-  for (size_t i = 0; i < n; ++i) slots[i] = {table[i].score, static_cast<uint32_t>(i)};
-  for (size_t i = 0; i < n; ++i) {
-    Slot top = slots[i];
-    for (size_t j = i + 1; j < n; ++j) {
-      const Slot here = slots[j];
-      const bool exchange = top.score < here.score;
-      slots[j] = exchange ? top : here;
-      top = exchange ? here : top;
-    }
-    slots[i] = top;
-  }
-  std::vector<std::string> names(n);
-  for (size_t i = 0; i < n; ++i) names[i] = std::move(table[slots[i].from].name);
-  for (size_t i = 0; i < n; ++i) {
-    table[i].name = std::move(names[i]);
-    table[i].score = slots[i].score;
-  }
-}
-
 }  // namespace game
