@@ -47,7 +47,12 @@ long long RoundHalfEven(double value) {
   constexpr double kMax = 9.2e18;
   if (value > kMax) return static_cast<long long>(kMax);
   if (value < -kMax) return static_cast<long long>(-kMax);
-  return static_cast<long long>(std::nearbyint(value));  // default rounding: half to even
+  // Whole already, or rounded half to even by the default rounding of the addition: past
+  // 2^52 a double keeps no fraction bits. The same result as nearbyint, without loading
+  // libm into every session for it (and never built with -ffast-math, which folds it).
+  if (!(std::fabs(value) < 0x1p52)) return static_cast<long long>(value);
+  const double shift = value < 0 ? -0x1p52 : 0x1p52;
+  return static_cast<long long>((value + shift) - shift);
 }
 
 int16_t ClampInteger(long long value) {

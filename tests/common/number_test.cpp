@@ -75,6 +75,25 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
 }
 
+// Near and past 2^52 a double has no fraction bits left: halves still go to the even
+// neighbour below it, and whole values above it are kept as they are.
+TEST(RoundHalfEven, KeepsLargeValuesExact) {
+  struct Case {
+    double value;
+    long long rounded;
+  };
+  const Case cases[] = {
+      {4503599627370494.5, 4503599627370494LL},
+      {4503599627370495.5, 4503599627370496LL},
+      {-4503599627370495.5, -4503599627370496LL},
+      {4503599627370497.0, 4503599627370497LL},
+      {-9007199254740994.0, -9007199254740994LL},
+      {0.49999999999999994, 0},
+      {-0.49999999999999994, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
+}
+
 TEST(ToIntegerAndToLong, RoundAndClampToTheirWidth) {
   struct Case {
     const char* text;
