@@ -343,6 +343,9 @@ void DetectAnsi(Door& door) {
   const int64_t deadline = door.clock.MonotonicMs() + platform::TickSecondsToMs(2);
   bool answered = false;
   for (;;) {
+    // The carrier test reads what has arrived into the line's buffer, so it comes before
+    // the buffer is emptied: a reply taken in by it must not wait unseen behind the poll.
+    if (line.CarrierLost()) CarrierLost(door);
     while (line.CharWaiting()) {
       const uint8_t ch = line.ReadChar();
       if (ch == '[') answered = true;
@@ -352,7 +355,6 @@ void DetectAnsi(Door& door) {
         return;
       }
     }
-    if (line.CarrierLost()) CarrierLost(door);
     if (door.clock.MonotonicMs() >= deadline) break;
     std::vector<pollfd> fds;
     if (line.InputFd() >= 0) fds.push_back({line.InputFd(), POLLIN, 0});

@@ -262,6 +262,43 @@ TEST(DetectAnsi, ATerminalThatAnswersIsSeenAtOnceAndItsReplyIsConsumed) {
   EXPECT_EQ(t.clock.MonotonicMs(), 0);  // no two-second wait
 }
 
+// A line whose carrier test takes in the bytes that have arrived, as a real line's does:
+// the reply comes in just as the door checks the carrier, after it found nothing waiting.
+class ReplyDuringCarrierTest : public door_testing::FakeLine {
+ public:
+  bool CharWaiting() override {
+    in_char_waiting_ = true;
+    const bool waiting = FakeLine::CharWaiting();
+    in_char_waiting_ = false;
+    return waiting;
+  }
+  bool CarrierLost() override {
+    if (!in_char_waiting_ && !replied_ && sent.find("\x1b[6n") != std::string::npos) {
+      Queue("\x1b[3;4R");
+      replied_ = true;
+    }
+    return FakeLine::CarrierLost();
+  }
+
+ private:
+  bool in_char_waiting_ = false;
+  bool replied_ = false;
+};
+
+TEST(DetectAnsi, AReplyTakenInByTheCarrierTestIsStillSeen) {
+  TestDoor t;
+  auto fake = std::make_unique<ReplyDuringCarrierTest>();
+  auto* line = fake.get();
+  int status = 0;
+  fake->Open(1, status, true);
+  t->line = std::move(fake);
+  t->caller.ansi_enabled = 0;
+  door::DetectAnsi(*t);
+  EXPECT_EQ(t->caller.ansi_enabled, -1);
+  EXPECT_TRUE(line->input.empty());
+  EXPECT_EQ(t.clock.MonotonicMs(), 0);  // seen at once, not after the two seconds
+}
+
 TEST(DetectAnsi, SilenceLeavesTheDropFilesValueAfterTwoSeconds) {
   for (const int16_t before : {0, -1}) {
     TestDoor t;
