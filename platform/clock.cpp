@@ -122,12 +122,10 @@ FakeClock::FakeClock(CivilTime start, bool auto_advance)
     : wall_ms_(MsFromCivil(start)), auto_advance_(auto_advance) {}
 
 CivilTime FakeClock::Now() {
-  ReadControl();
   return CivilFromMs(wall_ms_);
 }
 
 int64_t FakeClock::MonotonicMs() {
-  ReadControl();
   return mono_ms_;
 }
 

@@ -51,7 +51,10 @@ class FakeClock : public Clock {
 
   void Set(CivilTime t);       // sets the wall clock; monotonic time is kept
   void AdvanceMs(int64_t ms);  // moves both clocks forward
-  // A descriptor from which lines "+<ms>\n" advance the clock (end-to-end tests).
+  // A descriptor from which lines "+<ms>\n" advance the clock (end-to-end tests). They
+  // are taken only when the program waits or pauses: time passes while it is idle, so
+  // an advance sent as a prompt appears counts against that prompt's wait even when the
+  // program had not yet started waiting when it was sent.
   void SetControlFd(int fd);
 
  private:

@@ -135,10 +135,15 @@ TEST_F(FakeClockWaitTest, ControlDescriptorMovesTimeForWaits) {
   EXPECT_FALSE(clock.Wait({&p, 1}, 1000));
   EXPECT_EQ(clock.MonotonicMs(), 1100);
   ASSERT_EQ(write(control[1], "+5", 2), 2);  // incomplete line: not yet applied
+  EXPECT_FALSE(clock.Pause({&p, 1}, 0));
   EXPECT_EQ(clock.MonotonicMs(), 1100);
   ASSERT_EQ(write(control[1], "0\n", 2), 2);
-  EXPECT_EQ(clock.MonotonicMs(), 1150);
+  // Reading the clock takes no advance: a deadline set now is counted from before it, as
+  // when the advance was sent while the program was still drawing its prompt.
+  const int64_t deadline = clock.MonotonicMs() + 40;
   EXPECT_EQ(common::TimeText(clock.Now()), "12:00:01");
+  EXPECT_FALSE(clock.Wait({&p, 1}, deadline));
+  EXPECT_EQ(clock.MonotonicMs(), 1150);
   close(control[1]);
   close(control[0]);
 }
