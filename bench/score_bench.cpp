@@ -108,7 +108,7 @@ void ScoreUpdate(int players, int runs) {
   Report("score update with bulletin, " + label, Median(update), "ms");
   Report("bulletin alone, " + label, Median(bulletin), "ms");
   Report("ranking alone, " + label, Median(ranking), "ms");
-  Report("ranking alone, many equal scores, " + label, Median(ranking_ties), "ms");
+  Report("ranking alone, many ties, " + label, Median(ranking_ties), "ms");
   fs::current_path(home);
 }
 
