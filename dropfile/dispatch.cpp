@@ -13,9 +13,6 @@ namespace dropfile {
 
 namespace {
 
-// The line code the exit hands to the error trap when a write-back fails.
-constexpr int kWriteBackLineCode = 1300;
-
 // Line codes of the readers' missing-file reports.
 constexpr int kCallinfoCode = 20;
 constexpr int kDoorSysCode = 30;

@@ -44,6 +44,9 @@ int DropFileKindForPath(const std::string& path);
 // PCBOARD.SYS 50, TRIBBS.SYS 73, USERINFO.DAT 75, SFDOORS.DAT 120, CHAIN.TXT 130).
 ReadOutcome CheckDropFileExists(DropFileIo& io, const std::string& path, int line_code);
 
+// The line code a failed write-back hands to the error trap (the exit's own).
+inline constexpr int kWriteBackLineCode = 1300;
+
 struct WriteOutcome {
   enum class Status {
     kOk,           // written, or nothing to write for the kind (CHAIN.TXT, GTUSER.BBS)
