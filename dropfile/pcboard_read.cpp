@@ -18,8 +18,6 @@ namespace {
 using namespace pcboard;
 using Status = ReadOutcome::Status;
 
-constexpr int kBadRecordNumber = 63;
-
 ReadOutcome Trap(int error_number, int line_code) {
   return {Status::kErrorTrap, error_number, line_code};
 }
@@ -66,7 +64,8 @@ ReadOutcome ReadPcboardSysRecord(CallerRecord& record, DropFileIo& io, const std
 
 // The caller's 400-byte record of the shared user file; only that record is read.
 ReadOutcome ReadUserFileRecord(CallerRecord& record, DropFileIo& io) {
-  if (record.user_record <= 0) return Trap(kBadRecordNumber, pcboard_line::kUserFileRead);
+  if (record.user_record <= 0)
+    return Trap(common::error::kBadRecordNumber, pcboard_line::kUserFileRead);
   std::string image;
   try {
     const uint64_t offset = static_cast<uint64_t>(record.user_record - 1) * kUserRecordSize;
@@ -76,7 +75,7 @@ ReadOutcome ReadUserFileRecord(CallerRecord& record, DropFileIo& io) {
   }
   // A record number past the end of the file is a bad record number; a record cut short
   // by the end of the file is input past its end.
-  if (image.empty()) return Trap(kBadRecordNumber, pcboard_line::kUserFileRead);
+  if (image.empty()) return Trap(common::error::kBadRecordNumber, pcboard_line::kUserFileRead);
   if (image.size() < kUserRecordSize) {
     return Trap(common::error::kInputPastEnd, pcboard_line::kUserFileRead);
   }

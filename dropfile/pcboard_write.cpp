@@ -18,8 +18,6 @@ namespace {
 using namespace pcboard;
 using Status = WriteOutcome::Status;
 
-constexpr int kBadRecordNumber = 63;
-
 WriteOutcome Trap(int error_number, int line_code) {
   return {Status::kErrorTrap, error_number, line_code};
 }
@@ -33,7 +31,8 @@ std::optional<WriteOutcome> CheckWritable(const CallerRecord& record, bool users
       (users_sys && carried.users_sys_image.size() != kUsersSysSize)) {
     return Trap(common::error::kIllegalFunctionCall, pcboard_line::kWriteValue);
   }
-  if (record.user_record <= 0) return Trap(kBadRecordNumber, pcboard_line::kWriteValue);
+  if (record.user_record <= 0)
+    return Trap(common::error::kBadRecordNumber, pcboard_line::kWriteValue);
   if (record.security_level < 0 || record.security_level > 255 || carried.page_length < 0 ||
       carried.page_length > 255) {
     return Trap(common::error::kIllegalFunctionCall, pcboard_line::kWriteValue);
