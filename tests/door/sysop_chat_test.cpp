@@ -42,6 +42,27 @@ class SysopChatTest : public ::testing::Test {
   }
   void Ask() { door::InputLine(*td, 20, 0, 15, 0, 0, "Name? ", 11, 0, 1, 1, 1); }
 
+  // Both screens as they stand when the sysop ends the chat.
+  struct ChatScreens {
+    std::string caller_bytes;
+    std::string local_row3;
+    std::string local_row4;
+  };
+  // The sysop's ESC ends the chat and ENTER the line after it; then the entry is asked
+  // for. Returns what both screens showed at the ESC.
+  ChatScreens EndChatAndAsk() {
+    ChatScreens screens;
+    keys().Add("\x1b", [&] {
+      screens.caller_bytes = td.ReadCaller();
+      screens.local_row3 = td->console.screen().RowText(3);
+      screens.local_row4 = td->console.screen().RowText(4);
+    });
+    keys().Add("\r");
+    keys().Add("\r");
+    Ask();
+    return screens;
+  }
+
   TestDoor td;
 };
 
@@ -95,24 +116,15 @@ TEST_F(SysopChatTest, ChatLinesFromBothSidesLandOnTheChatScreen) {
   keys().Add("i");
   keys().Add("\r", [this] { td.Type("yo\r"); });
   Pauses(4);
-  // Snapshot the caller's view before the chat ends.
-  std::string during, local_row3, local_row4;
-  keys().Add("\x1b", [&] {
-    during = td.ReadCaller();
-    local_row3 = td->console.screen().RowText(3);
-    local_row4 = td->console.screen().RowText(4);
-  });
-  keys().Add("\r");
-  keys().Add("\r");
-  Ask();
+  const ChatScreens during = EndChatAndAsk();
 
   CallerTerminal terminal;
-  terminal.Feed(during);
+  terminal.Feed(during.caller_bytes);
   EXPECT_EQ(terminal.Text(1, 1, 26), "Sysop CHAT active at 15:00");
   EXPECT_EQ(terminal.Text(3, 1, 3), "Hi ");
   EXPECT_EQ(terminal.Text(4, 1, 3), "yo ");
-  EXPECT_EQ(local_row3.substr(0, 3), "Hi ");
-  EXPECT_EQ(local_row4.substr(0, 3), "yo ");
+  EXPECT_EQ(during.local_row3.substr(0, 3), "Hi ");
+  EXPECT_EQ(during.local_row4.substr(0, 3), "yo ");
   EXPECT_EQ(td->state.input_text, "");
 }
 
@@ -159,24 +171,16 @@ TEST_F(SysopChatTest, LongChatLinesWrapAtAWordOnBothScreens) {
   for (int i = 0; i < 17; ++i) text += "word ";
   text += "end";
   for (const char ch : text) keys().Add(std::string(1, ch));
-  std::string during, local_row3, local_row4;
-  keys().Add("\x1b", [&] {
-    during = td.ReadCaller();
-    local_row3 = td->console.screen().RowText(3);
-    local_row4 = td->console.screen().RowText(4);
-  });
-  keys().Add("\r");
-  keys().Add("\r");
-  Ask();
+  const ChatScreens during = EndChatAndAsk();
 
   CallerTerminal terminal;
-  terminal.Feed(during);
+  terminal.Feed(during.caller_bytes);
   std::string first;
   for (int i = 0; i < 15; ++i) first += "word ";
   EXPECT_EQ(terminal.Row(3), first + std::string(5, ' '));
   EXPECT_EQ(terminal.Text(4, 1, 14), "word word end ");
-  EXPECT_EQ(local_row3, terminal.Row(3));
-  EXPECT_EQ(local_row4.substr(0, 14), "word word end ");
+  EXPECT_EQ(during.local_row3, terminal.Row(3));
+  EXPECT_EQ(during.local_row4.substr(0, 14), "word word end ");
 }
 
 class SysopChatDisplayOff : public SysopChatTest {
