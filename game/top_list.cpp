@@ -48,9 +48,10 @@ void ShowTopList(GameDoor& g) {
     if (entry.score < 0) entry.score = 0;
     entry.score_text = common::ScoreText(entry.score);
     Print(d, entry.score_text, 13, 0, 54, 1);
-    // A name below "0" (an empty one, one starting with a blank) ends the list.
+    // The list stops at an unused entry: an empty name. Names that sort below "0"
+    // ("-=Zed=-", " Jo") are players like any other and stay on the list.
     if (i + 1 == kTopListLength) break;
-    if (i + 1 < table.size() && table[i + 1].name < "0") break;
+    if (i + 1 < table.size() && table[i + 1].name.empty()) break;
   }
   door::PressEnter(d);
 }

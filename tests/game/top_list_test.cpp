@@ -1,5 +1,5 @@
-// The on-screen top list: its frame, at most fourteen lines, and the stop before a name
-// below "0".
+// The on-screen top list: its frame, at most fourteen lines, and the stop at an unused
+// (empty) entry.
 #include <string>
 #include <vector>
 
@@ -66,10 +66,20 @@ TEST_F(TopListTest, TwentyEntriesShowTheBestFourteen) {
   EXPECT_EQ(door().ReadCaller().find("Player 15"), std::string::npos);
 }
 
-TEST_F(TopListTest, ANameBelowZeroEndsTheList) {
-  Show({{"Ann", 50}, {" Bob", 40}, {"Cy", 30}});
+TEST_F(TopListTest, NamesThatSortBelowZeroStayOnTheList) {
+  // BBS handles often start with punctuation or a blank: they are players like any other.
+  Show({{"Ann", 50}, {"-=Zed=-", 45}, {" Bob", 40}, {"!x", 35}, {"Cy", 30}});
   EXPECT_EQ(At(8, 20, 3), "Ann");
-  EXPECT_EQ(At(9, 1, 80).find("Bob"), std::string::npos);
+  EXPECT_EQ(At(9, 20, 7), "-=Zed=-");
+  EXPECT_EQ(At(10, 20, 4), " Bob");
+  EXPECT_EQ(At(11, 20, 2), "!x");
+  EXPECT_EQ(At(12, 20, 2), "Cy");
+}
+
+TEST_F(TopListTest, AnEmptyNameEndsTheList) {
+  Show({{"Ann", 50}, {"", 40}, {"Cy", 30}});
+  EXPECT_EQ(At(8, 20, 3), "Ann");
+  EXPECT_EQ(At(9, 1, 80), std::string(80, ' '));
   EXPECT_EQ(door().ReadCaller().find("Cy"), std::string::npos);
 }
 
