@@ -43,7 +43,8 @@ struct DoorState {
   std::string bbs_name;
   std::string sysop_first_name, sysop_last_name, sysop_name;
 
-  std::string command_tail;  // upper-cased, leading blanks removed
+  std::string command_tail;   // upper-cased, leading blanks removed
+  std::string command_flags;  // the same after the configuration path: the flags' words
 
   int help_shown = 0;
   int chat_active = 0;

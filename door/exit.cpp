@@ -1,5 +1,5 @@
 // The orderly exit (farewell, write-back, line closed) and the error trap (local message,
-// LINTEL.ERR line). Both leave through ProgramEnd, which main turns into exit code 0.
+// LINTEL.ERR line). Both leave through ProgramEnd, which main turns into the exit code.
 #include "door/exit.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "door/draw.h"
 #include "door/error_lines.h"
 #include "door/local_message.h"
+#include "door/startup.h"
 #include "dropfile/dispatch.h"
 #include "platform/files.h"
 
@@ -117,12 +118,12 @@ std::string ErrorLogLine(int error, int line, const common::CivilTime& now) {
 
 void DoorExit(Door& door, std::string mode) {
   auto& state = door.state;
-  if (state.exiting) throw ProgramEnd{0};
+  if (state.exiting) throw ProgramEnd{state.trapping ? kErrorTrapExitCode : 0};
   state.exiting = true;
   if (door.line) door.line->EnableCarrierNotification(false);
 
   CloseFiles(door);
-  if (state.command_tail.find("LOCAL") != std::string::npos) {
+  if (LocalRequested(state)) {
     LocalNewLine(door);
     LocalText(door, 0, 0, 0x07, "Returning you to DOS");
     LocalNewLine(door);
@@ -137,7 +138,7 @@ void DoorExit(Door& door, std::string mode) {
 
 void ErrorTrap(Door& door, int line, int error) {
   auto& state = door.state;
-  if (state.trapping) throw ProgramEnd{0};
+  if (state.trapping) throw ProgramEnd{kErrorTrapExitCode};
   state.trapping = true;
   state.exiting = true;
   if (door.line) door.line->EnableCarrierNotification(false);
@@ -161,7 +162,7 @@ void ErrorTrap(Door& door, int line, int error) {
   } catch (...) {
     // A log that cannot be written (full disk, read-only directory) ends nothing sooner.
   }
-  throw ProgramEnd{0};
+  throw ProgramEnd{kErrorTrapExitCode};
 }
 
 }  // namespace door

@@ -1,12 +1,16 @@
 #pragma once
 // The two ways out: the orderly exit with farewell and drop-file write-back, and the
 // error trap with its local message and LINTEL.ERR line. Both end by throwing
-// ProgramEnd{0}, which main turns into the program's end.
+// ProgramEnd, which main turns into the program's end: exit code 0 after the orderly
+// exit, kErrorTrapExitCode after the error trap (a BBS or script can tell a failure
+// from a normal end).
 #include <string>
 
 #include "door/door.h"
 
 namespace door {
+
+inline constexpr int kErrorTrapExitCode = 1;
 
 [[noreturn]] void DoorExit(Door& door, std::string mode);
 [[noreturn]] void ErrorTrap(Door& door, int line, int error);

@@ -170,9 +170,23 @@ void Normalise(dropfile::CallerRecord& c) {
 
 }  // namespace
 
-void ReadCommandTail(DoorState& state, const std::string& command_tail) {
+std::string CommandFlags(std::string_view command_tail) {
   const std::string tail = common::ToUpper(common::TrimLeft(command_tail));
-  state.command_tail = tail;
+  const size_t blank = tail.find(' ');
+  const std::string first = tail.substr(0, blank);
+  if (first == "LOCAL") return tail;
+  if (blank == std::string::npos) return "";
+  return common::TrimLeft(std::string_view(tail).substr(blank));
+}
+
+bool LocalRequested(const DoorState& state) {
+  return Contains(state.command_flags, "LOCAL");
+}
+
+void ReadCommandTail(DoorState& state, const std::string& command_tail) {
+  state.command_tail = common::ToUpper(common::TrimLeft(command_tail));
+  state.command_flags = CommandFlags(command_tail);
+  const std::string& tail = state.command_flags;
   if (Contains(tail, "/") || Contains(tail, "*")) {
     if (Contains(tail, "%IRQ%")) {
       state.irq_number = common::ToInteger(platform::GetEnv("IRQ"));
@@ -226,7 +240,7 @@ void DoorStartup(Door& door, const std::string& command_tail) {
   InitialiseState(door);
   ReadCommandTail(door.state, command_tail);
 
-  if (Contains(door.state.command_tail, "LOCAL")) {
+  if (LocalRequested(door.state)) {
     FillLocalCaller(door);
   } else {
     // The path is opened as it was typed: the upper-cased tail serves the flag tests only.

@@ -2,6 +2,7 @@
 // Door start-up: command tail, local mode, configuration file, drop file, status line,
 // the caller line.
 #include <string>
+#include <string_view>
 
 #include "door/door.h"
 
@@ -12,9 +13,17 @@ namespace door {
 // run is local, the line is open and door.config is open after the framework's lines.
 void DoorStartup(Door& door, const std::string& command_tail);
 
-// The command tail's flags: stores the upper-cased tail and sets irq_number and
-// fossil_mode in `state`. Every test is a substring test on the whole tail.
+// The part of the command tail the flags are looked for in, upper-cased: the words after
+// the configuration path, so that a path such as /usr/local/games/varnok/VARN.CFG or
+// /srv/fdoors/VARN.CFG triggers nothing. A tail whose first word is LOCAL names no
+// configuration file and is all flags.
+std::string CommandFlags(std::string_view command_tail);
+// The command tail's flags: stores the upper-cased tail and its flags (CommandFlags) and
+// sets irq_number and fossil_mode in `state`. Every test is a substring test on the
+// flags.
 void ReadCommandTail(DoorState& state, const std::string& command_tail);
+// True when the flags ask for a local run (the word LOCAL).
+bool LocalRequested(const DoorState& state);
 // Configuration line 1: trimmed, upper-cased, then %PCBDRIVE%, %PCBDIR%, %PCBNODE% and
 // %WCNODEID% replaced at their first occurrence by the environment's values.
 std::string DropFilePathFromConfig(const std::string& line);

@@ -101,6 +101,8 @@ inline void RunOne(const uint8_t* data, size_t size) {
   door::ReadCommandTail(state, tail);
   Check(state.command_tail == common::ToUpper(common::TrimLeft(tail)),
         "the stored command tail is not the upper-cased tail");
+  // The flags are the tail's last words: never a piece of the configuration path.
+  Check(state.command_tail.ends_with(state.command_flags), "the flags are not the end of the tail");
 
   varnok_fuzz::EmptyWorkDirectory();
   varnok_fuzz::WriteFile(kConfigName, files[1]);

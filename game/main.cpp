@@ -1,7 +1,8 @@
 // varn10, the door: builds the run's context and hands it to the game. Every end of the
 // program, orderly or not, leaves through here: the line is closed, the terminal put
-// back, and the exit code is 0. Nothing is written to standard error while the door
-// runs for a caller (a BBS may show it to the caller).
+// back, and the exit code is 0 for an orderly end, 1 after the error trap. Nothing is
+// written to standard error while the door runs for a caller (a BBS may show it to the
+// caller).
 #include <exception>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "door/door.h"
 #include "door/error_lines.h"
 #include "door/exit.h"
+#include "door/startup.h"
 #include "game/flow.h"
 #include "platform/clock.h"
 #include "platform/local_console.h"
@@ -36,12 +38,15 @@ game::RollSource RollSourceFromEnvironment() {
 }
 
 // The error trap for a failure no unit handled; a failure inside the trap itself ends
-// the run quietly.
-void Trap(door::Door& d, int error) {
+// the run quietly. The exit code.
+int Trap(door::Door& d, int error) {
   try {
     door::ErrorTrap(d, door::error_line::kGame, error);
+  } catch (const door::ProgramEnd& end) {
+    return end.exit_code;
   } catch (...) {
   }
+  return door::kErrorTrapExitCode;
 }
 
 }  // namespace
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
-  const std::string flags = common::ToUpper(tail);
+  const std::string flags = door::CommandFlags(tail);
   const bool local = flags.find("LOCAL") != std::string::npos;
   const bool fossil = flags.find("FD") != std::string::npos;
 
@@ -67,18 +72,20 @@ int main(int argc, char** argv) {
   game::GameDoor g(d);
   g.roll_source = RollSourceFromEnvironment();
 
+  int exit_code = 0;
   try {
     game::RunGameDoor(g, tail);
-  } catch (const door::ProgramEnd&) {
+  } catch (const door::ProgramEnd& end) {
+    exit_code = end.exit_code;
   } catch (const common::BasicError& e) {
-    Trap(d, e.number());
+    exit_code = Trap(d, e.number());
   } catch (const std::exception&) {
-    Trap(d, common::error::kIllegalFunctionCall);
+    exit_code = Trap(d, common::error::kIllegalFunctionCall);
   }
   try {
     if (d.line) d.line->Close();
     console->Shutdown();
   } catch (...) {
   }
-  return 0;
+  return exit_code;
 }

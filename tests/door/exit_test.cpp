@@ -127,7 +127,7 @@ TEST_F(ExitTest, ACarrierDropDuringTheFarewellStillWritesBackOnce) {
 }
 
 TEST_F(ExitTest, ALocalTailSaysReturningToDosAndWritesNothing) {
-  t->state.command_tail = "LOCAL";
+  t->state.command_tail = t->state.command_flags = "LOCAL";
   EXPECT_EQ(Exit("Y"), 0);
   EXPECT_TRUE(files->writes.empty());
   bool shown = false;
@@ -146,7 +146,7 @@ TEST_F(ExitTest, NoDropFileReadShowsTheWriteErrorScreenAndEnds) {
 
 TEST_F(ExitTest, AFailedWriteBackGoesToTheErrorTrap) {
   files->failing_writes.insert("DOOR.SYS");
-  EXPECT_EQ(Exit("N"), 0);
+  EXPECT_EQ(Exit("N"), door::kErrorTrapExitCode);
   const std::string log = TempDir::Read("LINTEL.ERR");
   EXPECT_EQ(log.substr(0, 20), "Lintel: ERROR #  61 ") << log;
 }
@@ -156,7 +156,7 @@ TEST_F(ExitTest, TheErrorTrapShowsLocallyLogsAndWritesNothingBack) {
     door::ErrorTrap(*t, 30, 53);
     FAIL();
   } catch (const door::ProgramEnd& end) {
-    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(end.exit_code, door::kErrorTrapExitCode);  // a failure is not a normal end
   }
   EXPECT_EQ(TempDir::Read("LINTEL.ERR"),
             "Lintel: ERROR #  53  in Line 30  ON 12-22-2026 AT 15:00:01\r\n");

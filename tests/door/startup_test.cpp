@@ -9,6 +9,7 @@
 #include <string>
 
 #include "door/display.h"
+#include "door/exit.h"
 #include "fake_line.h"
 #include "platform/signals.h"
 #include "support/test_door.h"
@@ -33,25 +34,36 @@ struct TailCase {
   const char* tail;
   int irq;
   int fossil;
+  bool local;
 };
 
-TEST(CommandTail, FlagsAreSubstringTestsOnTheUpperCasedTail) {
+TEST(CommandTail, FlagsAreSubstringTestsOnTheWordsAfterThePath) {
   const TailCase cases[] = {
-      {"c:\\door\\varn.cfg", 0, 0},
-      {"/bbs/fdoors/varn.cfg", 0, 1},  // "FD" inside a directory name
-      {"varn.cfg fd", 0, 1},
-      {"varn.cfg /12", 12, 0},
-      {"varn.cfg /5 ", 5, 0},
-      {"varn.cfg /5 FD", 5, 1},
-      {"C:\\VARN.CFG *", 0, 0},  // "*" alone: the tail's first two
-                                 // characters
-      {"12varn.cfg *", 12, 0},
+      {"c:\\door\\varn.cfg", 0, 0, false},
+      // The configuration path itself never triggers a flag, whatever it holds.
+      {"/usr/local/games/varnok/VARN.CFG FD", 0, 1, false},
+      {"/usr/local/games/varnok/VARN.CFG", 0, 0, false},
+      {"/bbs/fdoors/varn.cfg", 0, 0, false},
+      {"/5bbs/varn.cfg", 0, 0, false},
+      {"c:\\local\\varn.cfg *", 0, 0, false},
+      {"varn.cfg fd", 0, 1, false},
+      {"varn.cfg /12", 12, 0, false},
+      {"varn.cfg /5 ", 5, 0, false},
+      {"varn.cfg /5 FD", 5, 1, false},
+      {"/bbs/varn.cfg   /7", 7, 0, false},
+      {"C:\\VARN.CFG *", 0, 0, false},  // "*" alone: the flags' first two characters
+      {"varn.cfg 12*", 12, 0, false},
+      {"LOCAL", 0, 0, true},
+      {"  local", 0, 0, true},
+      {"varn.cfg local", 0, 0, true},
+      {"local fd", 0, 1, true},
   };
   for (const auto& c : cases) {
     door::DoorState state;
     door::ReadCommandTail(state, c.tail);
     EXPECT_EQ(state.irq_number, c.irq) << c.tail;
     EXPECT_EQ(state.fossil_mode, c.fossil) << c.tail;
+    EXPECT_EQ(door::LocalRequested(state), c.local) << c.tail;
   }
 }
 
@@ -86,13 +98,13 @@ class StartupTest : public ::testing::Test {
     t->state.door_version = " v1.0";
     t->state.inactivity_limit = 180;
   }
-  // Runs the start-up; true when it ended the program.
+  // Runs the start-up; true when it ended the program (with exit_code).
   bool Start(const std::string& tail) {
     try {
       door::DoorStartup(*t, tail);
       return false;
     } catch (const door::ProgramEnd& end) {
-      EXPECT_EQ(end.exit_code, 0);
+      exit_code = end.exit_code;
       return true;
     }
   }
@@ -100,6 +112,7 @@ class StartupTest : public ::testing::Test {
 
   TempDir dir;
   TestDoor t;
+  int exit_code = -1;
 };
 
 TEST_F(StartupTest, LocalInLowerCaseNeedsNoConfigurationFile) {
@@ -129,6 +142,7 @@ TEST_F(StartupTest, AnEmptyTailShowsTheErrorScreenAndWritesNothing) {
 
 TEST_F(StartupTest, AMissingConfigurationFileIsError53) {
   EXPECT_TRUE(Start("varn.cfg"));
+  EXPECT_EQ(exit_code, door::kErrorTrapExitCode);
   EXPECT_EQ(TempDir::Read("LINTEL.ERR"),
             "Lintel: ERROR #  53  in Line 1000  ON 12-22-2026 AT 15:00:01\r\n");
 }
@@ -136,6 +150,7 @@ TEST_F(StartupTest, AMissingConfigurationFileIsError53) {
 TEST_F(StartupTest, AConfigurationFileOfThreeLinesIsError62) {
   TempDir::Write("Varn.Cfg", "DOOR.SYS\r\nMy BBS\r\nJane\r\n");
   EXPECT_TRUE(Start("Varn.Cfg"));
+  EXPECT_EQ(exit_code, door::kErrorTrapExitCode);
   EXPECT_EQ(TempDir::Read("LINTEL.ERR"),
             "Lintel: ERROR #  62  in Line 1000  ON 12-22-2026 AT 15:00:01\r\n");
   EXPECT_EQ(Row(20).substr(19, 31), "Input Past End  Aborting.......");
@@ -144,6 +159,7 @@ TEST_F(StartupTest, AConfigurationFileOfThreeLinesIsError62) {
 TEST_F(StartupTest, AnUnknownDropFileIsAConfigurationError) {
   TempDir::Write("varn.cfg", "C:\\BBS\\MYDOOR.TXT\r\nMy BBS\r\nJane\r\nSysop\r\n");
   EXPECT_TRUE(Start("varn.cfg"));
+  EXPECT_EQ(exit_code, 0);
   bool shown = false;
   for (int row = 1; row <= 25; ++row) shown |= Row(row).rfind("Configuration error!", 0) == 0;
   EXPECT_TRUE(shown);
@@ -153,6 +169,7 @@ TEST_F(StartupTest, AnUnknownDropFileIsAConfigurationError) {
 TEST_F(StartupTest, AMissingDropFileIsReportedAndTrapped) {
   TempDir::Write("varn.cfg", "door.sys\r\nMy BBS\r\nJane\r\nSysop\r\n");
   EXPECT_TRUE(Start("varn.cfg"));
+  EXPECT_EQ(exit_code, door::kErrorTrapExitCode);
   EXPECT_EQ(TempDir::Read("LINTEL.ERR").substr(0, 36), "Lintel: ERROR #  53  in Line 30  ON ");
 }
 
@@ -238,6 +255,7 @@ TEST_F(StartupTest, AFossilDriverThatDoesNotAnswerEndsWithTheWriteBack) {
   };
   const std::string before = TempDir::Read("door.sys");
   EXPECT_TRUE(Start("varn.cfg FD"));
+  EXPECT_EQ(exit_code, 0);  // an orderly end
   EXPECT_EQ(t->state.fossil_mode, 1);
   EXPECT_EQ(t->state.fossil_status, 0);
   EXPECT_NE(TempDir::Read("door.sys"), before);

@@ -183,7 +183,7 @@ TEST(GameEndToEnd, BadGamesPerDayIsLoggedNotACrash) {
   GameDir dir;
   PrepareDir(dir, "0,lots,VARN.BUL");
   DoorRun run(dir.path(), "VARN.CFG FD", Env("1"));
-  EXPECT_EQ(run.WaitForExit(), 0);
+  EXPECT_EQ(run.WaitForExit(), 1);  // the error trap's exit code
   EXPECT_FALSE(dir.Read("LINTEL.ERR").empty());
   EXPECT_EQ(run.transcript.find("Varnok v1.0"), std::string::npos);
 }
