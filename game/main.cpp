@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   // VARNOK_SCREEN_DUMP=file: the local screen in the .BIN format, kept current (pictures
   // for the documentation; ansilove renders it).
   console->SetScreenDumpPath(platform::GetEnv("VARNOK_SCREEN_DUMP"));
+  console->KeepLastScreenAtShutdown();
   door::Door d(*clock, *console);
   game::GameDoor g(d);
   g.roll_source = RollSourceFromEnvironment();
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
   }
   try {
     if (d.line) d.line->Close();
+    // The last screen (the farewell, "Carrier lost ...", "Returning you to DOS") is
+    // shown and dumped before the console goes.
+    console->Present();
     console->Shutdown();
   } catch (...) {
   }

@@ -1,5 +1,9 @@
 // The local console on a terminal of the door's own, through ncursesw. All curses
 // calls of the project are in this file.
+// Before the terminal library's headers, whose capability macros (`lines`, ...) would
+// rewrite its declarations.
+#include "common/text.h"
+
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <fcntl.h>
@@ -26,6 +30,9 @@
 namespace platform {
 
 namespace {
+
+// The rows the program draws on; 24 and 25 hold the sysop's status area.
+constexpr int kCallerRows = 23;
 
 // PC colour number (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown,
 // 7 white) to the curses colour.
@@ -150,7 +157,10 @@ class CursesConsole : public LocalConsole {
   void Shutdown() override {
     if (!screen_) return;
     set_term(screen_);
-    if (!suspended_) endwin();
+    if (!suspended_) {
+      endwin();
+      if (keep_last_screen()) WriteLastScreenText();
+    }
     delscreen(screen_);
     screen_ = nullptr;
     if (own_files_) {
@@ -210,6 +220,25 @@ class CursesConsole : public LocalConsole {
     } else {
       mvwadd_wch(stdscr, row - 1, col - 1, &cc);
     }
+  }
+
+  // The text of the rows that hold anything, as plain lines on the terminal given back
+  // (the full-screen picture itself goes with the terminal's alternate screen).
+  void WriteLastScreenText() {
+    const Screen& s = screen();
+    int first = 0, last = 0;
+    for (int row = 1; row <= kCallerRows; ++row) {
+      if (common::Trim(s.RowText(row)).empty()) continue;
+      if (first == 0) first = row;
+      last = row;
+    }
+    if (first == 0) return;
+    std::string text;
+    for (int row = first; row <= last; ++row) {
+      text += common::Cp437GlyphsToUtf8(common::TrimRight(s.RowText(row))) + "\r\n";
+    }
+    std::fwrite(text.data(), 1, text.size(), out_);
+    std::fflush(out_);
   }
 
   // Takes every key the terminal has sent, so none waits inside curses unseen by a poll

@@ -37,6 +37,10 @@ class LocalConsole {
   virtual void Resume() = 0;
   // Puts the terminal back as it was found.
   virtual void Shutdown() = 0;
+  // Asks Shutdown to leave the last screen's text (rows 1 to 23, the lines that hold
+  // anything) on the terminal, below what it showed before, so that the closing lines
+  // stay visible after the program has ended.
+  void KeepLastScreenAtShutdown() { keep_last_screen_ = true; }
 
   // Keys typed by a test as if at the local keyboard.
   void PushKey(std::string key) { injected_.push_back(std::move(key)); }
@@ -53,6 +57,7 @@ class LocalConsole {
     return key;
   }
   bool HasInjectedKey() const { return !injected_.empty(); }
+  bool keep_last_screen() const { return keep_last_screen_; }
   // Called by Present.
   void DumpScreenIfAsked();
 
@@ -61,6 +66,7 @@ class LocalConsole {
   std::deque<std::string> injected_;
   std::string dump_path_;
   uint64_t dumped_generation_ = 0;
+  bool keep_last_screen_ = false;
 };
 
 // A console that lives in memory only (no terminal): for tests, and for doors started

@@ -178,6 +178,29 @@ TEST(LocalConsoleTest, LocalRunUsesTheStartingTerminal) {
   EXPECT_NE(run.terminal.find("Hi"), std::string::npos);
 }
 
+// The closing lines of a run stay on the terminal after the program has given it back:
+// the full-screen picture goes with the terminal's alternate screen, its text does not.
+TEST(LocalConsoleTest, TheLastScreensLinesStayOnTheTerminalAfterShutdown) {
+  for (const bool keep : {true, false}) {
+    const ChildRun run = RunOnPty("xterm", "", [keep] {
+      auto console = platform::MakeLocalConsole(-1, -1, true);
+      if (keep) console->KeepLastScreenAtShutdown();
+      console->screen().Write("\x1b[3;5HReturning you to DOS\x1b[24;1Hstatus row\x1b[1;1H");
+      return DrawAndCollectKeys(*console, 0);
+    });
+    const size_t given_back = run.terminal.rfind("\x1b[?1049l");  // xterm's end of full screen
+    ASSERT_NE(given_back, std::string::npos) << keep;
+    const std::string after = run.terminal.substr(given_back);
+    const size_t first = after.find("Hi\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\r");
+    EXPECT_EQ(first != std::string::npos, keep) << after;
+    EXPECT_EQ(after.find("    Returning you to DOS\r") != std::string::npos, keep) << after;
+    if (keep) {
+      EXPECT_LT(first, after.find("Returning"));
+    }
+    EXPECT_EQ(after.find("status row"), std::string::npos);  // the sysop's rows are not text
+  }
+}
+
 struct ColourCase {
   const char* term;
   const char* bright_red;  // how the terminal is told to show colour 12 on 0
