@@ -16,6 +16,12 @@ std::string ToLower(std::string_view text);  // A-Z only
 // the empty rest after a final line end does not. A lone CR inside a line stays.
 std::vector<std::string> SplitLines(std::string_view bytes);
 
+// The text with every control byte (0..31 and 127) replaced by "?". What a caller's name
+// may hold: the game's files keep any other byte exactly, and a name so cleaned can
+// neither break a record apart (CR, LF, the DOS end-of-file mark) nor drive another
+// caller's terminal (ESC sequences in the top list and the bulletin).
+std::string WithoutControlBytes(std::string_view text);
+
 // Every line followed by CR LF.
 std::string JoinCrLf(const std::vector<std::string>& lines);
 

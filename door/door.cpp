@@ -14,8 +14,8 @@ class FileSystemDropFileIo : public dropfile::DropFileIo {
     const auto found = platform::ResolveExisting(path);
     return found && platform::fs::is_regular_file(*found);
   }
-  std::string Read(const std::string& path) override {
-    return platform::ReadWholeFile(Existing(path));
+  std::string Read(const std::string& path, size_t max_bytes) override {
+    return platform::ReadAt(Existing(path), 0, max_bytes);
   }
   std::string ReadAt(const std::string& path, uint64_t offset, size_t size) override {
     return platform::ReadAt(Existing(path), offset, size);

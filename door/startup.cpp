@@ -19,6 +19,7 @@
 #include "door/local_message.h"
 #include "door/sysop.h"
 #include "dropfile/dispatch.h"
+#include "dropfile/line_reading.h"
 #include "platform/system.h"
 
 namespace door {
@@ -126,6 +127,18 @@ void ReadCallerRecord(Door& door) {
   }
   switch (outcome.status) {
     case Status::kOk:
+      if (!outcome.cut_path.empty()) {
+        // The door goes on with what it read; the sysop sees that the file was odd.
+        LocalNewLine(door);
+        LocalText(door, 0, 0, 0x0E, "Drop file read only in part: " + outcome.cut_path);
+        LocalNewLine(door);
+        LocalText(door, 0, 0, 0x07,
+                  "(a line over " + std::to_string(dropfile::kMaxDropLineBytes) +
+                      " bytes, or more than " + std::to_string(dropfile::kMaxDropFileBytes / 1024) +
+                      " KB before its last line)");
+        LocalNewLine(door);
+        WaitSecondsOrKey(door, 2);
+      }
       return;
     case Status::kConfigurationError:
       door.console.Beep();

@@ -38,12 +38,15 @@ ReadOutcome ReadTextFile(CallerRecord& record, DropFileIo& io, int line_code, in
                          Apply apply) {
   const ReadOutcome exists = CheckDropFileExists(io, record.dropfile_path, line_code);
   if (exists.status != ReadOutcome::Status::kOk) return exists;
+  ReadOutcome outcome;
   try {
-    apply(ReadDropLines(io, record.dropfile_path, count, trim));
+    const DropLines lines = ReadDropLines(io, record.dropfile_path, count, trim);
+    if (lines.cut()) outcome.cut_path = record.dropfile_path;
+    apply(lines);
   } catch (const common::BasicError& e) {
     return {ReadOutcome::Status::kErrorTrap, e.number(), line_code};
   }
-  return Ok();
+  return outcome;
 }
 
 void SetKind(CallerRecord& record, DropFileKind kind) {
@@ -65,8 +68,11 @@ ReadOutcome RunUserinfoPair(CallerRecord& record, DropFileIo& io, const common::
   // Only USERINFO.DAT is written back; the DOOR.SYS lines are not carried.
   record.carried.lines.clear();
   SetKind(record, DropFileKind::UserinfoDat);
-  return ReadTextFile(record, io, kUserinfoCode, kUserinfoDatLines, true,
-                      [&](const DropLines& lines) { ReadUserinfoDat(record, lines); });
+  ReadOutcome userinfo =
+      ReadTextFile(record, io, kUserinfoCode, kUserinfoDatLines, true,
+                   [&](const DropLines& lines) { ReadUserinfoDat(record, lines); });
+  if (userinfo.cut_path.empty()) userinfo.cut_path = door_sys.cut_path;
+  return userinfo;
 }
 
 ReadOutcome RunGtuser(CallerRecord& record, DropFileIo& io, const ConfigLineSource& config,
@@ -141,8 +147,16 @@ ReadOutcome CheckDropFileExists(DropFileIo& io, const std::string& path, int lin
   return {ReadOutcome::Status::kMissingFile, common::error::kFileNotFound, line_code};
 }
 
-ReadOutcome ReadDropFile(CallerRecord& record, DropFileIo& io, const ConfigLineSource& config,
-                         const common::CivilTime& now) {
+namespace {
+
+// The caller's names, as they go into the game's files and onto other screens.
+void CleanNames(CallerRecord& record) {
+  for (std::string* text : {&record.caller_name, &record.first_name, &record.last_name})
+    *text = common::WithoutControlBytes(*text);
+}
+
+ReadOutcome ReadByKind(CallerRecord& record, DropFileIo& io, const ConfigLineSource& config,
+                       const common::CivilTime& now) {
   switch (static_cast<DropFileKind>(DropFileKindForPath(record.dropfile_path))) {
     case DropFileKind::PcboardSys:
       return RunPcboard(&ReadPcboardSys, record, io, 50);
@@ -178,6 +192,15 @@ ReadOutcome ReadDropFile(CallerRecord& record, DropFileIo& io, const ConfigLineS
                           [&](const DropLines& lines) { ReadTribbsSys(record, lines, now); });
   }
   return {ReadOutcome::Status::kConfigurationError, 0, 0};
+}
+
+}  // namespace
+
+ReadOutcome ReadDropFile(CallerRecord& record, DropFileIo& io, const ConfigLineSource& config,
+                         const common::CivilTime& now) {
+  const ReadOutcome outcome = ReadByKind(record, io, config, now);
+  if (outcome.status == ReadOutcome::Status::kOk) CleanNames(record);
+  return outcome;
 }
 
 WriteOutcome WriteDropFile(const CallerRecord& record, DropFileIo& io,

@@ -25,6 +25,9 @@ struct ReadOutcome {
   Status status = Status::kOk;
   int error_number = 0;
   int line_code = 0;
+  // A file read only in part (a line or the file longer than drop files are read; see
+  // line_reading.h): its path, for the sysop to be told. Empty when nothing was cut.
+  std::string cut_path = {};
 };
 
 // The next line of the still-open configuration file, nullopt at its end (GTUSER.BBS
@@ -32,7 +35,9 @@ struct ReadOutcome {
 using ConfigLineSource = std::function<std::optional<std::string>()>;
 
 // Picks the reader by the end of record.dropfile_path (upper-cased by the start-up) and
-// runs it. Does not apply the start-up's normalisation (first name, local_mode).
+// runs it. Does not apply the start-up's normalisation (first name, local_mode). The
+// caller's names are cleaned of control bytes (common::WithoutControlBytes): they go into
+// the shared game files and onto other callers' screens.
 ReadOutcome ReadDropFile(CallerRecord& record, DropFileIo& io, const ConfigLineSource& config,
                          const common::CivilTime& now);
 

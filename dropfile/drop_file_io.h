@@ -13,8 +13,10 @@ class DropFileIo {
   virtual ~DropFileIo() = default;
   // True when an ordinary file matches the (DOS) path.
   virtual bool Exists(const std::string& path) = 0;
-  // The whole file; throws common::BasicError (53, 70, ...) when it cannot be read.
-  virtual std::string Read(const std::string& path) = 0;
+  // The file's first `max_bytes` bytes (all of it when shorter); throws
+  // common::BasicError (53, 70, ...) when it cannot be read. Drop files come from outside
+  // the door, so none is ever read whole whatever its size.
+  virtual std::string Read(const std::string& path, size_t max_bytes) = 0;
   // `size` bytes at `offset`; fewer at the end of the file. Throws like Read.
   virtual std::string ReadAt(const std::string& path, uint64_t offset, size_t size) = 0;
   // Replaces the whole file atomically. Throws common::BasicError.

@@ -1,5 +1,7 @@
 #include "dropfile/line_reading.h"
 
+#include <algorithm>
+
 #include "common/basic_number.h"
 #include "common/text.h"
 
@@ -23,16 +25,27 @@ int32_t DropLines::Long(int number) const {
 }
 
 DropLines ReadDropLines(DropFileIo& io, const std::string& path, int count, bool trim) {
-  std::string bytes = io.Read(path);
+  std::string bytes = io.Read(path, kMaxDropFileBytes + 1);
+  const bool longer = bytes.size() > kMaxDropFileBytes;
+  if (longer) bytes.resize(kMaxDropFileBytes);
   // DOS text files may end with a ^Z mark; nothing after it is text.
   const size_t eof_mark = bytes.find('\x1a');
-  if (eof_mark != std::string::npos) bytes.resize(eof_mark);
+  const bool ended = eof_mark != std::string::npos;
+  if (ended) bytes.resize(eof_mark);
   std::vector<std::string> lines = common::SplitLines(bytes);
-  if (lines.size() > static_cast<size_t>(count)) lines.resize(static_cast<size_t>(count));
-  if (trim) {
-    for (std::string& line : lines) line = common::Trim(line);
+  const size_t wanted = static_cast<size_t>(std::max(count, 0));
+  // The file was cut when the limit fell before the end of the last line wanted.
+  bool cut = longer && !ended &&
+             (lines.size() < wanted || (lines.size() == wanted && bytes.back() != '\n'));
+  if (lines.size() > wanted) lines.resize(wanted);
+  for (std::string& line : lines) {
+    if (line.size() > kMaxDropLineBytes) {
+      line.resize(kMaxDropLineBytes);
+      cut = true;
+    }
+    if (trim) line = common::Trim(line);
   }
-  return DropLines(std::move(lines));
+  return DropLines(std::move(lines), cut);
 }
 
 void CarryText(CallerRecord& record, const DropLines& lines, int first, int last) {

@@ -12,22 +12,34 @@
 
 namespace dropfile {
 
+// How much of a drop file is ever read: a drop file comes from outside the door (a BBS,
+// or whoever can write the node's directory), so a huge one must not take the door's
+// memory. Real drop files are a few hundred bytes with short lines.
+inline constexpr size_t kMaxDropFileBytes = 64 * 1024;
+inline constexpr size_t kMaxDropLineBytes = 1024;
+
 // The lines of one drop file, numbered from 1; a line the file does not reach is empty.
 class DropLines {
  public:
-  explicit DropLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  explicit DropLines(std::vector<std::string> lines, bool cut = false)
+      : lines_(std::move(lines)), cut_(cut) {}
   const std::string& operator[](int number) const;
   int16_t Integer(int number) const;
   int32_t Long(int number) const;
   // How many lines the file had, up to the reader's count.
   int Count() const { return static_cast<int>(lines_.size()); }
+  // True when a line was longer than kMaxDropLineBytes (it was cut there), or the file
+  // went on past kMaxDropFileBytes before the lines of its kind were all there.
+  bool cut() const { return cut_; }
 
  private:
   std::vector<std::string> lines_;
+  bool cut_ = false;
 };
 
 // Reads up to `count` lines (CR LF or bare LF ends; a DOS end-of-file mark ^Z ends the
-// text), each trimmed of blanks unless `trim` is false. Throws common::BasicError.
+// text), each trimmed of blanks unless `trim` is false; no more of the file than
+// kMaxDropFileBytes, no line longer than kMaxDropLineBytes. Throws common::BasicError.
 DropLines ReadDropLines(DropFileIo& io, const std::string& path, int count, bool trim);
 
 // Carried values: text as read, numbers as their bare digits ("007" -> "7").

@@ -8,6 +8,7 @@
 
 #include "common/basic_error.h"
 #include "common/text.h"
+#include "dropfile/line_reading.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/pcboard_record.h"
 
@@ -152,20 +153,26 @@ ReadOutcome FindUsersFile(CallerRecord& record, DropFileIo& io) {
       dat_path = Without(common::Trim(record.dropfile_path), 3) + "DAT";
     }
   }
-  std::string bytes;
   try {
-    bytes = io.Read(dat_path);
+    const DropLines lines = ReadDropLines(io, dat_path, kPcboardDatLines, false);
+    if (lines.Count() < kPcboardDatLines) {
+      return Trap(common::error::kInputPastEnd, pcboard_line::kPcboardDat);
+    }
+    record.carried.users_file_path = lines[kPcboardDatUserFileLine];  // untrimmed
+    ReadOutcome outcome;
+    if (lines.cut()) outcome.cut_path = dat_path;
+    return outcome;
   } catch (const common::BasicError& e) {
     return Trap(e.number(), pcboard_line::kPcboardDat);
   }
-  // A DOS end-of-file mark ends the text.
-  if (const size_t eof = bytes.find('\x1a'); eof != std::string::npos) bytes.resize(eof);
-  const std::vector<std::string> lines = common::SplitLines(bytes);
-  if (lines.size() < static_cast<size_t>(kPcboardDatLines)) {
-    return Trap(common::error::kInputPastEnd, pcboard_line::kPcboardDat);
-  }
-  record.carried.users_file_path = lines[kPcboardDatUserFileLine - 1];  // untrimmed
-  return {};
+}
+
+// A reader's outcome once every file was read: a cut PCBOARD.DAT is told too.
+ReadOutcome Done(const ReadOutcome& outcome, const ReadOutcome& users_file) {
+  if (outcome.status != Status::kOk || !outcome.cut_path.empty()) return outcome;
+  ReadOutcome done = outcome;
+  done.cut_path = users_file.cut_path;
+  return done;
 }
 
 ReadOutcome ReadPcboardSys(CallerRecord& record, DropFileIo& io) {
@@ -176,12 +183,12 @@ ReadOutcome ReadPcboardSys(CallerRecord& record, DropFileIo& io) {
 
   ReadOutcome outcome = ReadPcboardSysRecord(record, io, record.dropfile_path, true);
   if (outcome.status != Status::kOk) return outcome;
-  outcome = FindUsersFile(record, io);
-  if (outcome.status != Status::kOk) return outcome;
+  const ReadOutcome users_file = FindUsersFile(record, io);
+  if (users_file.status != Status::kOk) return users_file;
   outcome = ReadUserFileRecord(record, io);
   if (outcome.status != Status::kOk) return outcome;
   DecodeUserFileCaller(record);
-  return {};
+  return Done({}, users_file);
 }
 
 ReadOutcome ReadUsersSys(CallerRecord& record, DropFileIo& io) {
@@ -192,11 +199,11 @@ ReadOutcome ReadUsersSys(CallerRecord& record, DropFileIo& io) {
 
   ReadOutcome outcome = ReadPcboardSysRecord(record, io, pcboard_sys, false);
   if (outcome.status != Status::kOk) return outcome;
-  outcome = FindUsersFile(record, io);
-  if (outcome.status != Status::kOk) return outcome;
+  const ReadOutcome users_file = FindUsersFile(record, io);
+  if (users_file.status != Status::kOk) return users_file;
   outcome = ReadUserFileRecord(record, io);
   if (outcome.status != Status::kOk) return outcome;
-  return ReadUsersSysRecord(record, io);
+  return Done(ReadUsersSysRecord(record, io), users_file);
 }
 
 }  // namespace dropfile

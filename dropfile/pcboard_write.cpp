@@ -8,6 +8,7 @@
 #include "common/basic_error.h"
 #include "common/basic_number.h"
 #include "common/text.h"
+#include "dropfile/line_reading.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/pcboard_record.h"
 
@@ -94,9 +95,14 @@ std::string UsersSysRecord(const CallerRecord& record, const common::CivilTime& 
   return image;
 }
 
-// Record 1 of a file rewritten whole: whatever follows the record stays as it is.
+// Record 1 of a file rewritten whole: whatever follows the record stays as it is. A file
+// longer than a drop file can be is not read whole: its record is written in place.
 void RewriteFirstRecord(DropFileIo& io, const std::string& path, const std::string& record) {
-  std::string bytes = io.Exists(path) ? io.Read(path) : std::string();
+  std::string bytes = io.Exists(path) ? io.Read(path, kMaxDropFileBytes + 1) : std::string();
+  if (bytes.size() > kMaxDropFileBytes) {
+    io.WriteAt(path, 0, record);
+    return;
+  }
   if (bytes.size() <= record.size()) {
     bytes = record;
   } else {

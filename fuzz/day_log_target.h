@@ -3,11 +3,13 @@
 // caller's games today over the same bytes on disk (the test door's day is 12-22-2026).
 //
 // Input: the daily limit byte, a flag byte (bit 0: the caller is the name of the first
-// record), then the file.
+// record; bit 1: the caller's name follows the file after a cut mark, any bytes, cleaned
+// as the drop-file reader cleans a name), then the file.
 //
 // Checked: nothing crashes; a record written by the game reads back as written; the
 // count never sends the game to the error trap; after a game is appended the count is
-// one higher or the log was started afresh.
+// one higher or the log was started afresh, and the appended record reads back as the
+// caller's, whatever the caller's name holds.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,7 +54,12 @@ inline void RunOne(const uint8_t* data, size_t size) {
   varnok_fuzz::FuzzInput in(data, size);
   const uint8_t limit = in.Byte();
   const uint8_t flags = in.Byte();
-  const std::string_view file = in.Rest();
+  std::string_view file = in.Rest();
+  std::vector<std::string> parts;
+  if ((flags & 2) != 0) {
+    parts = in.Files();
+    file = parts[0];
+  }
   std::string first_name;
   CheckRecords(file, first_name);
 
@@ -63,6 +70,8 @@ inline void RunOne(const uint8_t* data, size_t size) {
   testing_support::TestDoor t(options);
   game::GameDoor g(*t);
   g.caller_name = (flags & 1) != 0 && !first_name.empty() ? first_name : "Fuzz Caller";
+  if ((flags & 2) != 0)
+    g.caller_name = common::WithoutControlBytes(parts.size() > 1 ? parts[1] : "");
   g.max_games_per_day = limit;
   try {
     game::CountGamesToday(g);
@@ -74,6 +83,11 @@ inline void RunOne(const uint8_t* data, size_t size) {
   Check(!Trapped(), "the day log sent the game to the error trap");
   const float before = g.games_counted;
   game::AppendUserRecord(g);
+  const std::vector<std::string> lines = common::SplitLines(platform::ReadWholeFile("Varn.Usr"));
+  Check(!lines.empty(), "the appended record is missing");
+  const game::UserRecord appended = game::ParseUserRecord(lines.back());
+  Check(appended.date == kToday && appended.name == g.caller_name && appended.count == 1,
+        "the appended record does not read back as the caller's game");
   try {
     g.max_games_per_day = 1e6f;
     game::CountGamesToday(g);

@@ -139,6 +139,10 @@ def score_file_seeds():
     write("score_file", "damaged", bytes([0x10, 0, 0]) +
           b'"12-20-2026"\r\n"Quote "the" Name"\r\n 12.5\r\n\r\n7\r\n"12-21-2026"\r\n'
           b'"12-22-2026"\r\nBare Name\r\n-40\r\n\x1ajunk')
+    # A caller's name as a hostile drop file gives it: a forged entry, escape sequences.
+    write("score_file", "hostile_name", bytes([0x41, 0x2C, 0x01]) +
+          score_lines([("12-20-2026", "Sysop", "9000")]) + CUT +
+          b'Sysop"\r\n2000000000\r\n"x\x1b[2J')
 
 
 def day_log_seeds():
@@ -149,6 +153,9 @@ def day_log_seeds():
     write("day_log", "yesterday", bytes([5, 0]) + crlf(['"12-21-2026","Fuzz Caller",1']))
     write("day_log", "odd", bytes([2, 1]) + lf(
         ['"12-22-2026","Smith, John",1', '12-22-2026,Bare,2.5', '', '"12-22-2026"']))
+    # A name ending in a line end would cut its record in two.
+    write("day_log", "hostile_name", bytes([3, 2]) + crlf(['"12-22-2026","John Smith",1']) +
+          CUT + b'Bob",1\n"12-21-2026')
 
 
 def config_seeds():

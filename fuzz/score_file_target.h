@@ -4,18 +4,21 @@
 // finished game over the same bytes on disk.
 //
 // Input: a flag byte (bits 0-3 the pyramids cleared, bit 4 the caller is the file's first
-// name, bit 5 scores in thousands), two bytes of the game's score, then the file.
+// name, bit 5 scores in thousands, bit 6 the caller's name follows the file after a cut
+// mark: any bytes, cleaned as the drop-file reader cleans a name), two bytes of the
+// game's score, then the file.
 //
 // Checked: nothing crashes; a file read and written again reads as the same entries; the
 // ranking is in order and is exactly the exchange ranking; no file content sends the game to the
 // error trap; after the merge every name of the file is still there, and the caller once more at
-// most.
+// most, whatever the caller's name holds.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "common/score_file.h"
+#include "common/text.h"
 #include "door/door.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/work_dir.h"
@@ -61,7 +64,7 @@ inline std::vector<std::string> Names(const std::vector<common::ScoreEntry>& ent
 }
 
 inline void RunGame(const std::vector<common::ScoreEntry>& entries, std::string_view file,
-                    uint8_t flags, int32_t game_score) {
+                    uint8_t flags, int32_t game_score, const std::string* caller_name) {
   varnok_fuzz::EmptyWorkDirectory();
   varnok_fuzz::WriteFile("VARN.SCR", file);
   varnok_fuzz::WriteFile("varn.win", file);  // found in any case
@@ -71,6 +74,7 @@ inline void RunGame(const std::vector<common::ScoreEntry>& entries, std::string_
   testing_support::TestDoor t(options);
   game::GameDoor g(*t);
   g.caller_name = (flags & 16) != 0 && !entries.empty() ? entries.front().name : "Fuzz Caller";
+  if (caller_name != nullptr) g.caller_name = *caller_name;
   g.bulletin_path = "BULL.ANS";
   for (int p = 0; p < 4; ++p) g.game.pyramid_cleared[p] = (flags & (1 << p)) != 0 ? "Y" : "N";
   g.game.game_score = game_score;
@@ -100,11 +104,18 @@ inline void RunOne(const uint8_t* data, size_t size) {
   // A game's score is never negative.
   int32_t game_score = in.Byte() | (in.Byte() << 8);
   if ((flags & 32) != 0) game_score *= 1000;
-  const std::string_view file = in.Rest();
+  std::string_view file = in.Rest();
+  std::vector<std::string> parts;
+  std::string caller_name;
+  if ((flags & 64) != 0) {
+    parts = in.Files();
+    file = parts[0];
+    caller_name = common::WithoutControlBytes(parts.size() > 1 ? parts[1] : "");
+  }
 
   const std::vector<common::ScoreEntry> entries = common::ParseScoreFile(file);
   CheckPure(entries);
-  RunGame(entries, file, flags, game_score);
+  RunGame(entries, file, flags, game_score, (flags & 64) != 0 ? &caller_name : nullptr);
 }
 
 }  // namespace varnok_fuzz::score_file_target

@@ -228,6 +228,19 @@ TEST_F(StartupTest, ADoorSysRunOpensTheLineAndLeavesTheGameItsLines) {
   EXPECT_FALSE(TempDir::Exists("LINTEL.ERR"));
 }
 
+TEST_F(StartupTest, ADropFileReadOnlyInPartIsToldAndTheRunGoesOn) {
+  TempDir::Write("varn.cfg", "door.sys\r\nMy BBS\r\nJane\r\nSysop\r\n");
+  std::string sys = DoorSys();
+  sys.replace(sys.find("JOHN DOE"), 8, std::string(4000, 'J'));
+  TempDir::Write("door.sys", sys);
+  EXPECT_FALSE(Start("varn.cfg"));
+  EXPECT_EQ(t->caller.caller_name.size(), 1024u);
+  bool told = false;
+  for (int row = 1; row <= 23; ++row)
+    told |= Row(row).rfind("Drop file read only in part: DOOR.SYS", 0) == 0;
+  EXPECT_TRUE(told);
+}
+
 TEST_F(StartupTest, ABaudTextOfLocalInTheDropFileOpensNoLine) {
   TempDir::Write("varn.cfg", "door.sys\r\nMy BBS\r\nJane\r\nSysop\r\n");
   std::string sys = DoorSys();

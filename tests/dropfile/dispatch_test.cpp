@@ -74,7 +74,7 @@ TEST(Dispatch, MissingDropFileGivesTheReadersLineCode) {
 // A drop file that is there but cannot be read.
 class UnreadableIo : public testing_support::MemoryDropFileIo {
  public:
-  std::string Read(const std::string&) override {
+  std::string Read(const std::string&, size_t) override {
     throw common::BasicError(common::error::kPermissionDenied);
   }
 };

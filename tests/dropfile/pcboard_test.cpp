@@ -8,6 +8,7 @@
 
 #include "common/date_time.h"
 #include "dropfile/dispatch.h"
+#include "dropfile/line_reading.h"
 #include "dropfile/pcboard.h"
 #include "pcboard_fixture.h"
 #include "support/memory_drop_file_io.h"
@@ -38,9 +39,9 @@ const std::string kUserFile = "c:\\Pcb\\Main\\USERS";
 class CountingIo : public testing_support::MemoryDropFileIo {
  public:
   std::vector<std::string> whole_reads;
-  std::string Read(const std::string& path) override {
+  std::string Read(const std::string& path, size_t max_bytes) override {
     whole_reads.push_back(path);
-    return MemoryDropFileIo::Read(path);
+    return MemoryDropFileIo::Read(path, max_bytes);
   }
 };
 
@@ -142,6 +143,51 @@ TEST(PcboardFiles, GoThroughTheDropFileDispatch) {
   EXPECT_EQ(users_sys.record.dropfile_kind, 2);
   EXPECT_EQ(dropfile::WriteDropFile(users_sys.record, users_sys.io, kNow).status, WriteStatus::kOk);
   EXPECT_EQ(users_sys.io.writes, (std::vector<std::string>{kUserFile, kPcboardSys, kUsersSys}));
+}
+
+// The names of a PCBoard caller go into the shared game files: control bytes in them
+// (a forged score-file entry, a day-log record cut in two) are cleaned on reading.
+TEST(PcboardFiles, ControlBytesInTheNamesAreReplaced) {
+  Board b;
+  PcboardSysFields sys;
+  sys.full_name = "Sysop\"\r\n2000000000\r\n\"x";
+  sys.first_name = "Bob\n";
+  Lay(b, sys);
+  b.record.dropfile_path = kPcboardSys;
+  ASSERT_EQ(dropfile::ReadDropFile(b.record, b.io, nullptr, kNow).status, ReadStatus::kOk);
+  EXPECT_EQ(b.record.caller_name, "Sysop\"??2000000000??\"x");
+  EXPECT_EQ(b.record.first_name, "Bob?");
+
+  Board users_sys;
+  UsersSysFields users;
+  users.name = "EVE\x1b[2J\x7f";
+  Lay(users_sys, {}, {}, &users);
+  users_sys.record.dropfile_path = kUsersSys;
+  ASSERT_EQ(dropfile::ReadDropFile(users_sys.record, users_sys.io, nullptr, kNow).status,
+            ReadStatus::kOk);
+  EXPECT_EQ(users_sys.record.caller_name, "EVE?[2J?");
+}
+
+// PCBOARD.DAT is read only as far as the door needs it, however long it is.
+TEST(PcboardFiles, AHugePcboardDatIsReadOnlyInPart) {
+  Board b;
+  Lay(b, {});
+  b.io.files[kPcboardDat] += std::string(8 << 20, 'x');
+  b.record.dropfile_path = kPcboardSys;
+  const ReadOutcome outcome = dropfile::ReadDropFile(b.record, b.io, nullptr, kNow);
+  ASSERT_EQ(outcome.status, ReadStatus::kOk);
+  EXPECT_EQ(outcome.cut_path, "");  // its 119 lines are all there
+  EXPECT_EQ(b.record.carried.users_file_path, kUserFile);
+
+  Board cut;
+  Lay(cut, {});
+  cut.io.files[kPcboardDat] = PcboardDat(std::string(5000, 'u'));
+  cut.io.files[std::string(dropfile::kMaxDropLineBytes, 'u')] = UserFile();
+  cut.record.dropfile_path = kPcboardSys;
+  const ReadOutcome cut_outcome = dropfile::ReadDropFile(cut.record, cut.io, nullptr, kNow);
+  ASSERT_EQ(cut_outcome.status, ReadStatus::kOk);
+  EXPECT_EQ(cut_outcome.cut_path, kPcboardDat);
+  EXPECT_EQ(cut.record.carried.users_file_path.size(), dropfile::kMaxDropLineBytes);
 }
 
 TEST(PcboardSys, FieldEdgeCases) {

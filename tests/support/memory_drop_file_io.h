@@ -23,7 +23,9 @@ class MemoryDropFileIo : public dropfile::DropFileIo {
 
   bool Exists(const std::string& path) override { return files.count(path) != 0; }
 
-  std::string Read(const std::string& path) override { return Existing(path); }
+  std::string Read(const std::string& path, size_t max_bytes) override {
+    return Existing(path).substr(0, max_bytes);
+  }
 
   std::string ReadAt(const std::string& path, uint64_t offset, size_t size) override {
     const std::string& bytes = Existing(path);
