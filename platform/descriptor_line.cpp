@@ -12,7 +12,11 @@ namespace platform {
 
 namespace {
 
+// Input read ahead of the door: at most this much waits in the buffer.
 constexpr size_t kBufferLimit = 64 * 1024;
+// Consumed input is dropped from the buffer's front once this much has been taken (or
+// all of it), so a steady flood, which never lets the buffer run empty, cannot grow it.
+constexpr size_t kCompactAfter = 16 * 1024;
 constexpr int kFossilAnswer = 6484;
 
 }  // namespace
@@ -34,8 +38,8 @@ void DescriptorLine::Open(int /*port*/, int& inout, bool fossil) {
 
 void DescriptorLine::Fill() {
   if (!open_ || lost_) return;
-  if (read_pos_ > 0 && read_pos_ == buffer_.size()) {
-    buffer_.clear();
+  if (read_pos_ > 0 && (read_pos_ == buffer_.size() || read_pos_ >= kCompactAfter)) {
+    buffer_.erase(0, read_pos_);
     read_pos_ = 0;
   }
   while (Pending() < kBufferLimit) {

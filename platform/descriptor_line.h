@@ -26,6 +26,9 @@ class DescriptorLine : public CallerLine {
   bool CarrierLost() override;
   int InputFd() const override { return open_ ? in_fd_ : -1; }
 
+  // The memory the input buffer holds: bounded whatever the caller sends.
+  size_t BufferCapacity() const { return buffer_.capacity(); }
+
  protected:
   // Extra carrier test of a line kind (DCD on a serial port): true when present.
   virtual bool CarrierPresent() { return true; }

@@ -10,11 +10,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/descriptor_line.h"
 #include "platform/signals.h"
 #include "platform/stdio_line.h"
 
@@ -65,6 +67,30 @@ TEST_F(FdLineTest, BytesBothWaysWithoutBlocking) {
   EXPECT_FALSE(line->CharWaiting());
   EXPECT_FALSE(line->CarrierLost());
   EXPECT_EQ(line->InputFd(), fds[0]);
+}
+
+// A caller who sends without pause never lets the input buffer run empty: it must still
+// stay small (the door read 50 MiB of it into 53 MB once).
+TEST_F(FdLineTest, AFloodOfInputKeepsTheBufferSmall) {
+  const auto* descriptor = dynamic_cast<const platform::DescriptorLine*>(line.get());
+  ASSERT_NE(descriptor, nullptr);
+  ASSERT_EQ(fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string chunk(64 * 1024, 'x');
+  size_t sent = 0, taken = 0, most = 0;
+  while (taken < (20u << 20)) {
+    for (;;) {  // as much as the socket takes
+      const ssize_t n = write(fds[1], chunk.data(), chunk.size());
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+    // The door takes a byte a pass, and the line reads ahead before every pass.
+    for (int i = 0; i < 4096 && line->CharWaiting(); ++i) {
+      ASSERT_EQ(line->ReadChar(), 'x');
+      ++taken;
+    }
+    most = std::max(most, descriptor->BufferCapacity());
+  }
+  EXPECT_LE(most, 256u * 1024) << "after " << taken << " bytes";
 }
 
 TEST_F(FdLineTest, PeerCloseIsCarrierLossAfterTheLastBytes) {
