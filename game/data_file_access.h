@@ -9,7 +9,9 @@
 #include "common/basic_error.h"
 #include "common/score_file.h"
 #include "door/exit.h"
+#include "door/input.h"
 #include "game/game_state.h"
+#include "platform/file_lock.h"
 
 namespace game::data_files {
 
@@ -23,8 +25,19 @@ std::optional<std::string> ReadIfExists(std::string_view name);
 // The score table for a list of file entries, each with its score text.
 std::vector<ScoreTableEntry> ToTable(const std::vector<common::ScoreEntry>& entries);
 
-// Runs a file step; a BasicError it throws goes to the error trap with `line`. The step
-// keeps its locks inside, so they are released before the trap runs.
+// How long a node waits for another node, or varnkill, to finish with a data file before
+// the error trap (error 70, nothing written); shorter once the door is on its way out (a
+// finished game scored after a hang-up), as a BBS kills a door that lingers.
+inline constexpr int64_t kLockTimeoutMs = 15000;
+inline constexpr int64_t kExitLockTimeoutMs = 3000;
+
+// The lock wait of the game's file steps: up to the deadline, and, while the caller is
+// there, ended by a hang-up like every other wait of the door.
+platform::LockWait LockWaitFor(GameDoor& g);
+
+// Runs a file step; a BasicError it throws goes to the error trap with `line`, a lock
+// wait ended by a hang-up to the carrier-loss exit. The step keeps its locks inside, so
+// they are released before the trap or the exit runs.
 template <class Step>
 auto OrTrap(GameDoor& g, int line, Step&& step) -> decltype(step()) {
   int error = 0;
@@ -32,6 +45,8 @@ auto OrTrap(GameDoor& g, int line, Step&& step) -> decltype(step()) {
     return step();
   } catch (const common::BasicError& e) {
     error = e.number();
+  } catch (const platform::LockWaitStopped&) {
+    door::CarrierLost(g.door);
   }
   door::ErrorTrap(g.door, line, error);
 }

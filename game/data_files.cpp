@@ -1,7 +1,10 @@
 #include "game/data_file_access.h"
 
+#include <poll.h>
+
 #include "common/date_time.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 
 namespace game::data_files {
 
@@ -19,6 +22,31 @@ std::optional<std::string> ReadIfExists(std::string_view name) {
     if (e.number() == common::error::kFileNotFound) return std::nullopt;
     throw;
   }
+}
+
+platform::LockWait LockWaitFor(GameDoor& g) {
+  door::Door& d = g.door;
+  platform::LockWait wait;
+  wait.clock = &d.clock;
+  const bool leaving = d.state.exiting;
+  wait.deadline_ms = d.clock.MonotonicMs() + (leaving ? kExitLockTimeoutMs : kLockTimeoutMs);
+  if (leaving) return wait;
+  if (platform::HangupFd() >= 0) wait.watch.push_back({platform::HangupFd(), POLLIN, 0});
+  const bool remote = d.caller.local_mode == 0 && d.line && d.line->IsOpen();
+  // Only the line's hang-up: typed keys wait in the line for later.
+  if (remote && d.line->InputFd() >= 0) wait.watch.push_back({d.line->InputFd(), POLLRDHUP, 0});
+  wait.stop = [&d, remote] {
+    if (platform::HangupReceived()) return true;
+    if (!remote) return false;
+    // Asked without the carrier-loss notification, which would end the door from inside
+    // the wait; the step's caller ends it once the wait is given up.
+    const bool notify = d.line->CarrierNotificationEnabled();
+    d.line->EnableCarrierNotification(false);
+    const bool lost = d.line->CarrierLost();
+    d.line->EnableCarrierNotification(notify);
+    return lost;
+  };
+  return wait;
 }
 
 std::vector<ScoreTableEntry> ToTable(const std::vector<common::ScoreEntry>& entries) {

@@ -12,6 +12,7 @@
 #include "game/data_file_access.h"
 #include "game/data_files.h"
 #include "game/flow.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 
 namespace game {
@@ -74,7 +75,7 @@ void CountGamesToday(GameDoor& g) {
   float games_today = 0;
   const std::string today = data_files::Today(g);
   const Outcome outcome = OrTrap(g, data_line::kDayLog, [&] {
-    platform::FileLock lock(common::kUserFileName);
+    platform::FileLock lock(common::kUserFileName, data_files::LockWaitFor(g));
     const auto bytes = data_files::ReadIfExists(common::kUserFileName);
     if (!bytes) throw common::BasicError(common::error::kFileNotFound, "VARN.USR is missing");
     const std::string_view text = std::string_view(*bytes).substr(0, bytes->find('\x1a'));
@@ -100,7 +101,7 @@ void CountGamesToday(GameDoor& g) {
 
 void ResetUserFile(GameDoor& g) {
   OrTrap(g, data_line::kDayLog, [&] {
-    platform::FileLock lock(common::kUserFileName);
+    platform::FileLock lock(common::kUserFileName, data_files::LockWaitFor(g));
     // A log another node has started since the caller found none is kept.
     if (g.user_file_missing == 1 && platform::FindDataFile(common::kUserFileName)) return;
     WriteResetRecord(g);
@@ -111,7 +112,7 @@ void ResetUserFile(GameDoor& g) {
 void AppendUserRecord(GameDoor& g) {
   const std::string record = FormatUserRecord(data_files::Today(g), g.caller_name, 1) + "\r\n";
   OrTrap(g, data_line::kDayLog, [&] {
-    platform::FileLock lock(common::kUserFileName);
+    platform::FileLock lock(common::kUserFileName, data_files::LockWaitFor(g));
     const auto bytes = data_files::ReadIfExists(common::kUserFileName);
     // A log cut off in the middle of its last line, or ended by a DOS end-of-file mark,
     // would hide the record (the count stops at the mark, a line without its end joins

@@ -10,6 +10,7 @@
 #include "door/display.h"
 #include "game/data_file_access.h"
 #include "game/data_files.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 
 namespace game {
@@ -40,7 +41,7 @@ std::vector<common::ScoreEntry> ReadEntries() {
 void CreateScoreFile(GameDoor& g) {
   const std::string today = data_files::Today(g);
   OrTrap(g, data_line::kScoreFile, [&] {
-    platform::FileLock lock(common::kScoreFileName);
+    platform::FileLock lock(common::kScoreFileName, data_files::LockWaitFor(g));
     // Another node may have created it, and finished a game, since the caller looked.
     if (platform::FindDataFile(common::kScoreFileName)) return;
     platform::WriteFileAtomic(platform::DataFilePath(common::kScoreFileName),
@@ -64,7 +65,7 @@ void UpdateScores(GameDoor& g) {
 
   int bulletin_error = 0;
   OrTrap(g, data_line::kScoreFile, [&] {
-    platform::FileLock lock(common::kScoreFileName);
+    platform::FileLock lock(common::kScoreFileName, data_files::LockWaitFor(g));
     // The file as it is now, not as it was at the start of the game: other nodes may
     // have finished games since, and the month may have been closed.
     std::vector<common::ScoreEntry> entries = ReadEntries();

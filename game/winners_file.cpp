@@ -7,6 +7,7 @@
 #include "common/score_file.h"
 #include "game/data_file_access.h"
 #include "game/data_files.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 
 namespace game {
@@ -20,7 +21,7 @@ void CreateWinnersFile(GameDoor& g) {
   data_files::OrTrap(g, data_line::kWinnersFile, [&] {
     // The score file's lock guards the month's files; varnkill holds it while it closes
     // a month.
-    platform::FileLock lock(common::kScoreFileName);
+    platform::FileLock lock(common::kScoreFileName, data_files::LockWaitFor(g));
     if (platform::FindDataFile(common::kWinnersFileName)) return;
     platform::WriteFileAtomic(platform::DataFilePath(common::kWinnersFileName),
                               common::FormatScoreEntry({today, kNoWinner, 0}));

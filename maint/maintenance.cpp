@@ -4,6 +4,7 @@
 
 #include "common/basic_number.h"
 #include "common/date_time.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 
 namespace maint {

@@ -37,6 +37,7 @@ class CallerLine {
   // the handler once (the handler may throw to end the program).
   void RegisterCarrierHandler(std::function<void()> handler) { handler_ = std::move(handler); }
   void EnableCarrierNotification(bool on) { notify_ = on; }
+  bool CarrierNotificationEnabled() const { return notify_; }
 
  protected:
   // For implementations: report a carrier loss seen inside a call.

@@ -4,7 +4,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -361,25 +360,6 @@ void WriteAt(const fs::path& path, uint64_t offset, std::string_view bytes) {
 
 void RemoveFile(const fs::path& path) {
   if (unlink(path.c_str()) != 0 && errno != ENOENT) Throw(errno, path, "cannot remove");
-}
-
-FileLock::FileLock(const fs::path& data_file) {
-  const fs::path lock_path = data_file.string() + ".lock";
-  fd_ = OpenOrThrow(lock_path, O_RDWR | O_CREAT, "cannot open lock");
-  while (flock(fd_, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    const int saved = errno;
-    close(fd_);
-    fd_ = -1;
-    Throw(saved, lock_path, "cannot lock");
-  }
-}
-
-FileLock::~FileLock() {
-  if (fd_ >= 0) {
-    flock(fd_, LOCK_UN);
-    close(fd_);
-  }
 }
 
 LineReader::LineReader(const fs::path& path) : bytes_(ReadWholeFile(path)), open_(true) {}

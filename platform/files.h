@@ -48,21 +48,6 @@ std::string ReadAt(const fs::path& path, uint64_t offset, size_t size);  // shor
 void WriteAt(const fs::path& path, uint64_t offset, std::string_view bytes);
 void RemoveFile(const fs::path& path);  // missing is not an error
 
-// An advisory lock (flock) for the read-modify-write of a shared data file, held on a
-// companion file "<NAME>.lock" beside it (the data file itself is replaced by renames,
-// so it cannot carry the lock). Blocks until the lock is free. The door and varnkill
-// take the same lock.
-class FileLock {
- public:
-  explicit FileLock(const fs::path& data_file);
-  ~FileLock();
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
 // A text file opened for reading line by line (the configuration file stays open
 // between the framework's lines and the game's).
 class LineReader {

@@ -216,7 +216,7 @@ TEST_F(ScoreFileTest, TwoNodesFinishingAtOnceLoseNothing) {
     if (children[c] == 0) {
       int status = 0;
       try {
-        testing_support::TestDoor td({.remote = false});
+        testing_support::TestDoor td({.remote = false, .auto_advance = false});
         game::GameDoor node(*td);
         node.bulletin_path = "TOPLIST";
         for (int k = 0; k < kGames; ++k) {

@@ -18,6 +18,7 @@
 #include "common/score_file.h"
 #include "maint/maintenance.h"
 #include "platform/clock.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/local_console.h"
 

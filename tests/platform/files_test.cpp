@@ -193,34 +193,4 @@ TEST_F(FileIoTest, LineReaderTakesCrLfAndLf) {
   EXPECT_EQ(ErrorOf([] { platform::LineReader missing("nothing"); }), 53);
 }
 
-using FileLockTest = TempDir;
-
-TEST_F(FileLockTest, TwoProcessesLoseNoIncrement) {
-  constexpr int kRounds = 150;
-  platform::WriteFileAtomic("COUNT", "0");
-  auto work = [] {
-    for (int i = 0; i < kRounds; ++i) {
-      platform::FileLock lock("COUNT");
-      const int n = std::stoi(platform::ReadWholeFile("COUNT"));
-      platform::WriteFileAtomic("COUNT", std::to_string(n + 1));
-    }
-  };
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    try {
-      work();
-    } catch (...) {
-      _exit(1);
-    }
-    _exit(0);
-  }
-  work();
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(platform::ReadWholeFile("COUNT"), std::to_string(2 * kRounds));
-  EXPECT_TRUE(fs::exists("COUNT.lock"));
-}
-
 }  // namespace

@@ -10,7 +10,7 @@
 namespace testing_support {
 
 TestDoor::TestDoor(TestDoorOptions options)
-    : clock(options.start, /*auto_advance=*/true),
+    : clock(options.start, options.auto_advance),
       console(options.make_console ? options.make_console() : platform::MakeHeadlessConsole()),
       door(clock, *console) {
   int fds[2];

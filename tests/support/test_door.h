@@ -18,6 +18,10 @@ struct TestDoorOptions {
   bool color = true;   // color_enabled -1
   bool local_display = true;
   common::CivilTime start{2026, 12, 22, 15, 0, 0, 0};
+  // false: waits block until a descriptor is ready and time moves only when told, as a
+  // door racing another process for a lock needs (an advancing clock would run out the
+  // lock's deadline at once).
+  bool auto_advance = true;
   // Makes the local console instead of a headless one (a scripted keyboard, say).
   std::function<std::unique_ptr<platform::LocalConsole>()> make_console = nullptr;
 };
