@@ -31,6 +31,8 @@ int main() {
     const maint::Outcome outcome = maint::RunMaintenance(*clock, *output);
     if (outcome == maint::Outcome::kNoScoreFile || outcome == maint::Outcome::kNoEntries)
       summary = "Varnok maintenance: no score entries, nothing was changed.";
+    if (outcome == maint::Outcome::kMonthClosedAlready)
+      summary = "Varnok maintenance: the month was closed already, nothing was changed.";
   } catch (const std::exception& e) {
     const auto* basic = dynamic_cast<const common::BasicError*>(&e);
     summary = "Varnok maintenance failed: " + std::string(e.what()) +

@@ -62,18 +62,25 @@ common::ScoreEntry BestEntry(std::vector<common::ScoreEntry> entries) {
   return entries.front();
 }
 
+bool OnlyThisMonth(const std::vector<common::ScoreEntry>& entries, const std::string& today) {
+  const auto month_of = [](const std::string& date) {
+    return common::IsDateText(date) ? date.substr(0, 2) + date.substr(6, 4) : std::string();
+  };
+  const std::string month = month_of(today);
+  for (const auto& e : entries)
+    if (month_of(e.date) != month) return false;
+  return !entries.empty();
+}
+
 void DailyDecay(const std::vector<common::ScoreEntry>& entries, const std::string& score_bytes,
-                const std::string& today, Output& out) {
+                const std::string& today) {
   const platform::fs::path score_path = platform::DataFilePath(common::kScoreFileName);
   // The backup holds the file as it was before today's decay.
   platform::WriteFileAtomic(platform::DataFilePath(kBackupFileName), score_bytes);
-  const std::vector<common::ScoreEntry> decayed = Decay(entries, today);
-  for (size_t i = 0; i < decayed.size(); ++i) out.ClearScreen();
-  platform::WriteFileAtomic(score_path, common::FormatScoreFile(decayed));
-  out.ClearScreen();
+  platform::WriteFileAtomic(score_path, common::FormatScoreFile(Decay(entries, today)));
 }
 
-void CloseMonth(const std::vector<common::ScoreEntry>& entries, Output& out) {
+void CloseMonth(const std::vector<common::ScoreEntry>& entries) {
   const common::ScoreEntry best = BestEntry(entries);
   // The old winners file is kept in the backup (there is none before the first close).
   if (const auto winners = platform::FindDataFile(common::kWinnersFileName)) BackUp(*winners);
@@ -81,9 +88,6 @@ void CloseMonth(const std::vector<common::ScoreEntry>& entries, Output& out) {
   platform::WriteFileAtomic(platform::DataFilePath(common::kWinnersFileName),
                             common::FormatScoreEntry(best));
   platform::RemoveFile(platform::DataFilePath(common::kScoreFileName));
-  out.ClearScreen();
-  out.Print(8, 1, kLightGreen, "Varnok winners file has been updated!");
-  out.Print(9, 1, kLightGreen, "Varnok score file has been deleted!");
 }
 
 Outcome RunMaintenance(platform::Clock& clock, Output& out) {
@@ -94,29 +98,53 @@ Outcome RunMaintenance(platform::Clock& clock, Output& out) {
   out.Pause(1);
 
   Outcome outcome;
+  size_t entry_count = 0;
   {
     platform::FileLock lock(common::kScoreFileName);
     const auto score_path = platform::FindDataFile(common::kScoreFileName);
     std::string bytes;
     if (score_path) bytes = platform::ReadWholeFile(*score_path);
     const std::vector<common::ScoreEntry> entries = common::ParseScoreFile(bytes);
+    entry_count = entries.size();
     if (!score_path) {
       outcome = Outcome::kNoScoreFile;
     } else if (entries.empty()) {
       outcome = Outcome::kNoEntries;
+    } else if (first_of_month && OnlyThisMonth(entries, today)) {
+      // Closed already today: the file holds the new month's games, which a second close
+      // would make last month's winner and then delete.
+      outcome = Outcome::kMonthClosedAlready;
     } else if (first_of_month) {
-      CloseMonth(entries, out);
+      CloseMonth(entries);
       outcome = Outcome::kMonthClosed;
     } else {
-      DailyDecay(entries, bytes, today, out);
+      DailyDecay(entries, bytes, today);
       outcome = Outcome::kDecayed;
     }
   }
-  // Nothing to decay and no winner to record: every file stays as it is.
-  if (outcome == Outcome::kNoScoreFile)
-    out.Print(8, 1, kLightRed, "No Varnok score file (VARN.SCR) here: nothing was changed.");
-  if (outcome == Outcome::kNoEntries)
-    out.Print(8, 1, kLightRed, "The Varnok score file holds no entries: nothing was changed.");
+  // The screen once the lock is let go.
+  switch (outcome) {
+    case Outcome::kDecayed:
+      for (size_t i = 0; i <= entry_count; ++i) out.ClearScreen();
+      break;
+    case Outcome::kMonthClosed:
+      out.ClearScreen();
+      out.Print(8, 1, kLightGreen, "Varnok winners file has been updated!");
+      out.Print(9, 1, kLightGreen, "Varnok score file has been deleted!");
+      break;
+    // Nothing to decay and no winner to record: every file stays as it is.
+    case Outcome::kNoScoreFile:
+      out.Print(8, 1, kLightRed, "No Varnok score file (VARN.SCR) here: nothing was changed.");
+      break;
+    case Outcome::kNoEntries:
+      out.Print(8, 1, kLightRed, "The Varnok score file holds no entries: nothing was changed.");
+      break;
+    case Outcome::kMonthClosedAlready:
+      out.Print(8, 1, kLightRed,
+                "The month was closed already (VARN.SCR holds this month's games only):");
+      out.Print(9, 1, kLightRed, "nothing was changed.");
+      break;
+  }
 
   Heading(out);
   out.Print(10, 1, kLightGreen, "Varnok maintenance completed!");

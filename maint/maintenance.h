@@ -51,16 +51,22 @@ std::vector<common::ScoreEntry> Decay(std::vector<common::ScoreEntry> entries,
 // scores the one that stands first in the file. `entries` must not be empty.
 common::ScoreEntry BestEntry(std::vector<common::ScoreEntry> entries);
 
-enum class Outcome { kDecayed, kMonthClosed, kNoScoreFile, kNoEntries };
+enum class Outcome { kDecayed, kMonthClosed, kNoScoreFile, kNoEntries, kMonthClosedAlready };
 
-// The two jobs on the current directory; the caller holds the score file's lock.
+// True when every entry was last changed in today's month: the month before has been
+// closed already (a second run on the first), and the score file is the new month's.
+bool OnlyThisMonth(const std::vector<common::ScoreEntry>& entries, const std::string& today);
+
+// The two jobs on the current directory; the caller holds the score file's lock. They
+// write nothing on the screen (a terminal that stops must not hold up the door's nodes).
 void DailyDecay(const std::vector<common::ScoreEntry>& entries, const std::string& score_bytes,
-                const std::string& today, Output& out);
-void CloseMonth(const std::vector<common::ScoreEntry>& entries, Output& out);
+                const std::string& today);
+void CloseMonth(const std::vector<common::ScoreEntry>& entries);
 
-// The whole run in the current directory. A missing score file, or one without a
-// single entry, changes nothing and is said on the screen. File failures are thrown
-// as common::BasicError.
+// The whole run in the current directory. A missing score file, one without a single
+// entry, or on the first a score file of the new month only, changes nothing and is said
+// on the screen. The screen is written only while the lock is not held. File failures
+// are thrown as common::BasicError.
 Outcome RunMaintenance(platform::Clock& clock, Output& out);
 
 }  // namespace maint

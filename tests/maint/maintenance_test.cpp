@@ -1,7 +1,9 @@
 // varnkill's daily decay and monthly close on the door's files, with the date injected,
 // and a run that waits for a door node holding the score file's lock.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,6 +159,66 @@ TEST_F(MaintenanceTest, TheFirstClosesTheMonth) {
                                              "10,1,10 Varnok maintenance completed!",
                                              "pause 2"};
   EXPECT_EQ(out_.calls, expected);
+}
+
+// Run twice on the first (by hand, or a timer catching up), with a game of the new month
+// in between: the month stays closed with its real winner and the new month's file stays.
+TEST_F(MaintenanceTest, AMonthIsClosedOnce) {
+  WriteBytes("VARN.WIN", FormatScoreEntry({"11-30-2026", "Old Champ", 4520}));
+  WriteBytes("VARN.SCR",
+             FormatScoreFile({{"12-28-2026", "Winner", 9000}, {"12-29-2026", "B", 700}}));
+  EXPECT_EQ(Run(At(2027, 1, 1)), maint::Outcome::kMonthClosed);
+  const std::string winners = ReadBytes("VARN.WIN");
+  const std::string backup = ReadBytes("VARN.BAK");
+  const std::string new_month = FormatScoreEntry({"01-01-2027", "Early Bird", 340});
+  WriteBytes("VARN.SCR", new_month);
+  out_.calls.clear();
+  EXPECT_EQ(Run(At(2027, 1, 1)), maint::Outcome::kMonthClosedAlready);
+  EXPECT_EQ(ReadBytes("VARN.WIN"), winners);
+  EXPECT_EQ(ReadBytes("VARN.BAK"), backup);
+  EXPECT_EQ(ReadBytes("VARN.SCR"), new_month);
+  EXPECT_NE(std::find(out_.calls.begin(), out_.calls.end(),
+                      "8,1,12 The month was closed already (VARN.SCR holds this month's games "
+                      "only):"),
+            out_.calls.end());
+  // A file that still holds last month's games (or a game from before the run) is closed.
+  WriteBytes("VARN.SCR",
+             FormatScoreFile({{"12-31-2026", "Last", 10}, {"01-01-2027", "Early Bird", 340}}));
+  EXPECT_EQ(Run(At(2027, 1, 1)), maint::Outcome::kMonthClosed);
+  EXPECT_EQ(ReadBytes("VARN.WIN"), FormatScoreEntry({"01-01-2027", "Early Bird", 340}));
+}
+
+// A lock that is free now, tried from a description of its own.
+bool ScoreLockFree() {
+  const int fd = open("VARN.SCR.lock", O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+  const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (fd >= 0) close(fd);
+  return free;
+}
+
+// The screen is never written while the lock is held: a terminal stopped by XOFF (or a
+// full pipe) would hold up every node waiting to save a game.
+class LockCheckingOutput : public RecordingOutput {
+ public:
+  void ClearScreen() override { Check("clear"); }
+  void Print(int, int, int, std::string_view text) override { Check(std::string(text)); }
+  void Pause(int) override { Check("pause"); }
+  std::vector<std::string> under_lock;
+
+ private:
+  void Check(const std::string& what) {
+    if (!ScoreLockFree()) under_lock.push_back(what);
+  }
+};
+
+TEST_F(MaintenanceTest, NothingIsWrittenOnTheScreenWhileTheLockIsHeld) {
+  for (int day : {1, 10}) {
+    WriteBytes("VARN.SCR", FormatScoreFile({{"12-01-2026", "A", 500}, {"12-02-2026", "B", 70}}));
+    LockCheckingOutput out;
+    platform::FakeClock clock = At(day == 1 ? 2027 : 2026, day == 1 ? 1 : 12, day);
+    maint::RunMaintenance(clock, out);
+    EXPECT_TRUE(out.under_lock.empty()) << day << ": " << out.under_lock.front();
+  }
 }
 
 TEST_F(MaintenanceTest, ASingleEntryWinsWhateverItsScore) {
