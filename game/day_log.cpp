@@ -80,8 +80,11 @@ void CountGamesToday(GameDoor& g) {
     if (!bytes) throw common::BasicError(common::error::kFileNotFound, "VARN.USR is missing");
     const std::string_view text = std::string_view(*bytes).substr(0, bytes->find('\x1a'));
     for (const auto& line : common::SplitLines(text)) {
-      if (common::Trim(line).empty()) continue;
       const UserRecord record = ParseUserRecord(line);
+      // A record without a date (a blank line, one cut short by a failed write) belongs
+      // to no day: it neither counts nor starts the log afresh, which would throw away
+      // everyone's games of the day.
+      if (!common::IsDateText(record.date)) continue;
       // A record of another day: the log is started afresh and the game may start.
       if (record.date != today) {
         WriteResetRecord(g);

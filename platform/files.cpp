@@ -174,6 +174,7 @@ int ErrorNumberFromErrno(int errno_value) {
       return err::kFileNotFound;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return err::kDiskFull;
     case EACCES:
     case EPERM:
@@ -317,7 +318,16 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
 
 void AppendToFile(const fs::path& path, std::string_view bytes) {
   Descriptor fd(OpenOrThrow(path, O_WRONLY | O_APPEND | O_CREAT, "cannot open"));
-  if (!WriteAll(fd.get(), bytes)) Throw(errno, path, "cannot write");
+  struct stat before {};
+  const bool sized = fstat(fd.get(), &before) == 0;
+  // An append that cannot complete (a full disk) is undone: a record cut short would
+  // read as something else, and the file stays as it was.
+  auto undo_and_throw = [&](int errno_value, const char* what) {
+    if (sized) (void)!ftruncate(fd.get(), before.st_size);
+    Throw(errno_value, path, what);
+  };
+  if (!WriteAll(fd.get(), bytes)) undo_and_throw(errno, "cannot write");
+  if (fsync(fd.get()) != 0 && errno != EINVAL) undo_and_throw(errno, "cannot flush");
   if (!fd.CloseChecked()) Throw(errno, path, "cannot close");
 }
 

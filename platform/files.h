@@ -42,7 +42,9 @@ std::string ReadWholeFile(const fs::path& path);  // throws 53, 70, ...
 // Written to a temporary file in the same directory, flushed to disk and renamed over
 // the old one: never half-written.
 void WriteFileAtomic(const fs::path& path, std::string_view bytes);
-void AppendToFile(const fs::path& path, std::string_view bytes);  // created when missing
+// Created when missing. All of `bytes` or nothing: an append that fails halfway (a full
+// disk) is cut back off before the failure is thrown.
+void AppendToFile(const fs::path& path, std::string_view bytes);
 // Bytes at an offset, in place, the rest of the file untouched (record files).
 std::string ReadAt(const fs::path& path, uint64_t offset, size_t size);  // short at end
 void WriteAt(const fs::path& path, uint64_t offset, std::string_view bytes);

@@ -57,6 +57,19 @@ TEST_F(DayLogTest, CountsTheCallersGamesOfToday) {
   }
 }
 
+// A record cut short (a write that failed halfway on a full disk, a blank line) is no
+// record of another day: the day's other games stay and still count.
+TEST_F(DayLogTest, ADamagedRecordNeverStartsTheLogAfresh) {
+  const std::string today = Record(kToday, "Other", 0) + Record(kToday, "Test Caller", 1);
+  for (const std::string& damaged : {std::string("\"12-2\r\n"), std::string("\r\n"),
+                                     std::string("junk,\"x\",1\r\n"), std::string(",,1\r\n")}) {
+    WriteBytes("VARN.USR", today + damaged + Record(kToday, "Test Caller", 1));
+    game::CountGamesToday(g());
+    EXPECT_EQ(g().games_counted, 2) << damaged;
+    EXPECT_EQ(ReadBytes("VARN.USR").substr(0, today.size()), today) << damaged;
+  }
+}
+
 TEST_F(DayLogTest, TheLimitRefusesAtTheThirdRecord) {
   // The record of yesterday after the third game is never read: no reset.
   const std::string log = Record(kToday, "Test Caller", 0) + Record(kToday, "Test Caller", 1) +

@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +141,30 @@ TEST_F(FileIoTest, FailedAtomicWriteKeepsTheOldFile) {
 TEST_F(FileIoTest, DiskFullIsErrorSixtyOne) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   EXPECT_EQ(ErrorOf([] { platform::AppendToFile("/dev/full", "x"); }), 61);
+}
+
+// The disk fills up in the middle of an append (a file-size limit stands in for it):
+// the part written is cut back off, so no record is left half there.
+TEST_F(FileIoTest, AnAppendThatCannotCompleteIsUndone) {
+  const std::string old_log = "\"12-22-2026\",\"Ann\",1\r\n";
+  Touch("VARN.USR", old_log);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{old_log.size() + 6, old_log.size() + 6};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+    try {
+      platform::AppendToFile("VARN.USR", "\"12-22-2026\",\"Bob\",1\r\n");
+    } catch (const BasicError& e) {
+      _exit(e.number() == 61 ? 0 : 2);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(platform::ReadWholeFile("VARN.USR"), old_log);
 }
 
 TEST_F(FileIoTest, ErrorNumbers) {
