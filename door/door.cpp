@@ -7,7 +7,8 @@ namespace door {
 namespace {
 
 // Drop files on the real file system: DOS paths resolved in any case, whole files
-// replaced atomically, records written in place.
+// replaced as the BBS reads them (through links, atomically where the links allow),
+// records written in place.
 class FileSystemDropFileIo : public dropfile::DropFileIo {
  public:
   bool Exists(const std::string& path) override {
@@ -21,7 +22,7 @@ class FileSystemDropFileIo : public dropfile::DropFileIo {
     return platform::ReadAt(Existing(path), offset, size);
   }
   void Write(const std::string& path, const std::string& bytes) override {
-    platform::WriteFileAtomic(platform::ResolveForWrite(path), bytes);
+    platform::ReplaceFileContents(platform::ResolveForWrite(path), bytes);
   }
   void WriteAt(const std::string& path, uint64_t offset, const std::string& bytes) override {
     platform::WriteAt(Existing(path), offset, bytes);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -314,6 +315,58 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     close(dir_fd);
   }
   RemoveStaleTemporaries(dir, name);
+}
+
+namespace {
+
+// Where a chain of symbolic links ends (the path itself when it is no link); the end may
+// not exist yet.
+fs::path LinkTarget(const fs::path& path) {
+  fs::path current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+    const ssize_t n = readlink(current.c_str(), target.data(), target.size());
+    if (n < 0) Throw(errno, current, "cannot read link");
+    target.resize(static_cast<size_t>(n));
+    current = fs::path(target).is_absolute() ? fs::path(target) : current.parent_path() / target;
+  }
+  Throw(ELOOP, path, "too many links");
+}
+
+// The whole file rewritten through its own inode: its links and owner stay.
+void WriteInPlace(const fs::path& path, std::string_view bytes) {
+  Descriptor fd(OpenOrThrow(path, O_WRONLY, "cannot open"));
+  if (!WriteAll(fd.get(), bytes)) Throw(errno, path, "cannot write");
+  if (ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) Throw(errno, path, "cannot cut");
+  if (fsync(fd.get()) != 0 && errno != EINVAL) Throw(errno, path, "cannot flush");
+  if (!fd.CloseChecked()) Throw(errno, path, "cannot close");
+}
+
+}  // namespace
+
+void ReplaceFileContents(const fs::path& path, std::string_view bytes) {
+  const fs::path target = LinkTarget(path);
+  struct stat st {};
+  if (stat(target.c_str(), &st) != 0) {
+    WriteFileAtomic(target, bytes);  // a new file
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    throw BasicError(err::kPathFileAccess, "not a plain file: " + target.string());
+  }
+  // The file's own permission decides, not the directory's: a rename would replace a
+  // file the program may not write.
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    Throw(errno, target, "may not write");
+  }
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  if (st.st_nlink > 1 || faccessat(AT_FDCWD, dir.c_str(), W_OK, AT_EACCESS) != 0) {
+    WriteInPlace(target, bytes);
+    return;
+  }
+  WriteFileAtomic(target, bytes);
 }
 
 void AppendToFile(const fs::path& path, std::string_view bytes) {

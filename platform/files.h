@@ -44,6 +44,12 @@ std::string ReadWholeFile(const fs::path& path);  // throws 53, 70, ...
 void WriteFileAtomic(const fs::path& path, std::string_view bytes);
 // Created when missing. All of `bytes` or nothing: an append that fails halfway (a full
 // disk) is cut back off before the failure is thrown.
+// Replaces what another program reads at `path` (a drop file the BBS reads back): a
+// symbolic link is followed and its target replaced, atomically in the target's own
+// directory; a file with other hard links, or in a directory the program may not write,
+// is rewritten in place (a rename would cut the links or fail); a file the program may
+// not write is refused (70) and left as it is. Anything else as WriteFileAtomic.
+void ReplaceFileContents(const fs::path& path, std::string_view bytes);
 void AppendToFile(const fs::path& path, std::string_view bytes);
 // Bytes at an offset, in place, the rest of the file untouched (record files).
 std::string ReadAt(const fs::path& path, uint64_t offset, size_t size);  // short at end

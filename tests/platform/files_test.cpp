@@ -167,6 +167,52 @@ TEST_F(FileIoTest, AnAppendThatCannotCompleteIsUndone) {
   EXPECT_EQ(platform::ReadWholeFile("VARN.USR"), old_log);
 }
 
+// A drop file the BBS reads back is replaced where the BBS reads it: through a link to
+// the node's file, in place when it has other names, never when the door may not write it.
+TEST_F(FileIoTest, ReplacingAFileKeepsItsLinks) {
+  fs::create_directory("node1");
+  Touch("node1/DOOR.SYS", "old");
+  fs::create_symlink("node1/DOOR.SYS", "DOOR.SYS");
+  fs::create_symlink("DOOR.SYS", "CHAINED.SYS");
+  platform::ReplaceFileContents("DOOR.SYS", "new");
+  EXPECT_TRUE(fs::is_symlink("DOOR.SYS"));
+  EXPECT_EQ(platform::ReadWholeFile("node1/DOOR.SYS"), "new");
+  platform::ReplaceFileContents("CHAINED.SYS", "newer");
+  EXPECT_TRUE(fs::is_symlink("CHAINED.SYS"));
+  EXPECT_EQ(platform::ReadWholeFile("node1/DOOR.SYS"), "newer");
+
+  Touch("TWO.SYS", "a long old text");
+  fs::create_hard_link("TWO.SYS", "OTHER.NAME");
+  platform::ReplaceFileContents("TWO.SYS", "short");
+  EXPECT_EQ(platform::ReadWholeFile("OTHER.NAME"), "short");
+  EXPECT_EQ(fs::hard_link_count("TWO.SYS"), 2u);
+
+  platform::ReplaceFileContents("NEW.SYS", "made");
+  EXPECT_EQ(platform::ReadWholeFile("NEW.SYS"), "made");
+}
+
+TEST_F(FileIoTest, AFileTheProgramMayNotWriteIsLeftAlone) {
+  Touch("DOOR.SYS", "the BBS's");
+  ASSERT_EQ(chmod("DOOR.SYS", 0444), 0);
+  // In a directory anyone may write, as a shared node directory may be.
+  ASSERT_EQ(chmod(".", 0777), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    try {
+      platform::ReplaceFileContents("DOOR.SYS", "the door's");
+    } catch (const BasicError& e) {
+      _exit(e.number() == 70 ? 0 : 2);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(platform::ReadWholeFile("DOOR.SYS"), "the BBS's");
+}
+
 TEST_F(FileIoTest, ErrorNumbers) {
   EXPECT_EQ(ErrorOf([] { platform::ReadWholeFile("NOFILE.DAT"); }), 53);
   EXPECT_EQ(ErrorOf([] { platform::ReadWholeFile("nodir/NOFILE.DAT"); }), 76);
