@@ -208,6 +208,22 @@ void MarkActivity(Door& door) {
   state.last_activity = SecondsOfDay(door);
   state.last_activity_ms = SecondStartMs(door);
   state.last_activity_seen = state.last_activity;
+  SetOutputDeadline(door);
+}
+
+void SetOutputDeadline(Door& door) {
+  if (!door.line) return;
+  // The instant the inactivity check would end the session (idle longer than the limit).
+  const int limit = door.state.inactivity_limit < 60 ? 300 : door.state.inactivity_limit;
+  door.line->SetOutputDeadline(&door.clock,
+                               door.state.last_activity_ms + (int64_t{limit} + 1) * 1000);
+}
+
+void InactivityTimeout(Door& door) {
+  NewLines(door, 2);
+  PrintAt(door, InactivityMessage(door.state.inactivity_limit), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  WaitSeconds(door, 3);
+  DoorExit(door, "Y");
 }
 
 int KeyCode(const std::string& key) {
@@ -296,12 +312,7 @@ void CheckTime(Door& door) {
   const int64_t idle = IdleSeconds(door);
   if (state.inactivity_limit < 60) state.inactivity_limit = 300;
 
-  if (idle > state.inactivity_limit) {
-    NewLines(door, 2);
-    PrintAt(door, InactivityMessage(state.inactivity_limit), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
-    WaitSeconds(door, 3);
-    DoorExit(door, "Y");
-  }
+  if (idle > state.inactivity_limit) InactivityTimeout(door);
   if (door.caller.minutes_left < 2) {
     NewLines(door, 1);
     PrintAt(door, std::string_view("Sorry, but your time has expired!"), 12, 0, 0, 1, 0, 0, 1, 1, 0,

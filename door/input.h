@@ -23,8 +23,14 @@ void CheckTime(Door& door);
 [[noreturn]] void CarrierLost(Door& door);
 int32_t SecondsOfDay(Door& door);
 
-// Notes a keystroke now: last_activity and its monotonic twin.
+// Notes a keystroke now: last_activity and its monotonic twin, and the line's output
+// deadline from them.
 void MarkActivity(Door& door);
+// The line's output deadline: a caller who stops reading holds output up no longer than
+// the inactivity check would let an idle caller stay.
+void SetOutputDeadline(Door& door);
+// The end of an idle session: "Keyboard timeout after ...", 3 s, DoorExit "Y".
+[[noreturn]] void InactivityTimeout(Door& door);
 // The key code of a local key: its first two characters as a little-endian number.
 int KeyCode(const std::string& key);
 // The inactivity message for a limit in seconds ("Keyboard timeout after 3.0 minutes . . .").

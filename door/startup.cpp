@@ -271,6 +271,12 @@ void DoorStartup(Door& door, const std::string& command_tail) {
   OpenCallerLine(door);
   door.line->RegisterCarrierHandler([&door] { CarrierLost(door); });
   door.line->EnableCarrierNotification(true);
+  // A caller who stops reading ends the session as an idle one does; once the door is
+  // leaving, what cannot be sent is simply dropped.
+  SetOutputDeadline(door);
+  door.line->RegisterStallHandler([&door] {
+    if (!door.state.exiting) InactivityTimeout(door);
+  });
 }
 
 }  // namespace door

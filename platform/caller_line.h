@@ -33,11 +33,20 @@ class CallerLine {
   // The descriptor a wait watches for input; -1 when closed.
   virtual int InputFd() const = 0;
 
+  // The latest moment a send may wait for a caller who has stopped reading, on `clock`'s
+  // monotonic time (< 0: none). A send still waiting then gives up what it could not
+  // send, the line counts as stalled from there on (later sends give up at once), and
+  // the stall handler is called. Lines that never wait to send may ignore it.
+  virtual void SetOutputDeadline(class Clock* /*clock*/, int64_t /*deadline_ms*/) {}
+
   // Carrier-loss notification: when enabled, a call that finds the carrier gone calls
   // the handler once (the handler may throw to end the program).
   void RegisterCarrierHandler(std::function<void()> handler) { handler_ = std::move(handler); }
   void EnableCarrierNotification(bool on) { notify_ = on; }
   bool CarrierNotificationEnabled() const { return notify_; }
+  // Called once when output stalls past the output deadline (the handler may throw to
+  // end the program).
+  void RegisterStallHandler(std::function<void()> handler) { stall_handler_ = std::move(handler); }
 
  protected:
   // For implementations: report a carrier loss seen inside a call.
@@ -47,9 +56,17 @@ class CallerLine {
       handler_();
     }
   }
+  void NotifyOutputStalled() {
+    if (stall_handler_) {
+      const auto handler = std::move(stall_handler_);  // once
+      stall_handler_ = nullptr;
+      handler();
+    }
+  }
 
  private:
   std::function<void()> handler_;
+  std::function<void()> stall_handler_;
   bool notify_ = false;
 };
 

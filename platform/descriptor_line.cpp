@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <span>
+
 #include "platform/signals.h"
 
 namespace platform {
@@ -18,6 +21,9 @@ constexpr size_t kBufferLimit = 64 * 1024;
 // all of it), so a steady flood, which never lets the buffer run empty, cannot grow it.
 constexpr size_t kCompactAfter = 16 * 1024;
 constexpr int kFossilAnswer = 6484;
+// The most written at once to a terminal or pipe after it showed room: a pipe takes this
+// much whenever it has room at all, a terminal nearly always.
+constexpr size_t kTerminalPiece = 256;
 
 }  // namespace
 
@@ -97,48 +103,65 @@ uint8_t DescriptorLine::ReadChar() {
   return static_cast<uint8_t>(buffer_[read_pos_++]);
 }
 
+bool DescriptorLine::WaitForRoom() {
+  pollfd p[2] = {{out_fd_, POLLOUT, 0}, {HangupFd(), POLLIN, 0}};
+  const size_t count = HangupFd() >= 0 ? 2 : 1;
+  bool ready;
+  if (clock_ != nullptr) {
+    ready = clock_->Wait(std::span<pollfd>(p, count), output_deadline_ms_);
+  } else {
+    int n;
+    while ((n = poll(p, count, -1)) < 0 && errno == EINTR) {
+    }
+    ready = n > 0;
+  }
+  if (!ready) {
+    // The caller has read nothing up to the deadline.
+    if (clock_ != nullptr && output_deadline_ms_ >= 0) stalled_ = true;
+    return false;
+  }
+  if (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) lost_ = true;
+  return !HangupReceived() && !lost_;
+}
+
 ssize_t DescriptorLine::Write(std::string_view bytes) {
   // On a socket, a closed peer must not raise SIGPIPE even before the program's own
   // dispositions are set.
   // MSG_DONTWAIT: a caller who stops reading makes the send return EAGAIN instead of
-  // blocking, so the wait for room below also watches for a hang-up.
+  // blocking, so the wait for room below also watches for a hang-up and the deadline.
   if (!not_socket_) {
     const ssize_t n = send(out_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n >= 0 || errno != ENOTSOCK) return n;
     not_socket_ = true;
   }
   // A terminal or pipe shared with the BBS cannot be made non-blocking; wait for room (or
-  // a hang-up) first, so a blocked write is rare, and a signal during one ends it (EINTR).
-  pollfd p[2] = {{out_fd_, POLLOUT, 0}, {HangupFd(), POLLIN, 0}};
-  while (poll(p, HangupFd() >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
-  }
-  if (HangupReceived()) {
-    errno = EINTR;
+  // a hang-up, or the deadline) first, and write a piece small enough for the room there
+  // is, so a write that blocks anyway is rare; a signal during one ends it (EINTR).
+  if (!WaitForRoom()) {
+    errno = stalled_ ? ETIMEDOUT : EINTR;
     return -1;
   }
-  return write(out_fd_, bytes.data(), bytes.size());
+  return write(out_fd_, bytes.data(), std::min(bytes.size(), kTerminalPiece));
 }
 
 void DescriptorLine::SendText(std::string_view bytes) {
   if (!open_) return;
   size_t done = 0;
-  while (done < bytes.size() && !Lost()) {
+  while (done < bytes.size() && !Lost() && !stalled_) {
     const ssize_t n = Write(bytes.substr(done));
     if (n > 0) {
       done += static_cast<size_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;  // the loop test sees a hang-up
+    if (n < 0 && (errno == EINTR || errno == ETIMEDOUT)) continue;  // the loop test decides
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Flow control or a full buffer: wait for room, or for a hang-up.
-      pollfd p[2] = {{out_fd_, POLLOUT, 0}, {HangupFd(), POLLIN, 0}};
-      const int ready = poll(p, 2, -1);
-      if (ready > 0 && (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) lost_ = true;
+      WaitForRoom();  // flow control or a full buffer: room, a hang-up or the deadline
       continue;
     }
     lost_ = true;  // EPIPE, EIO, ECONNRESET and the like: the caller is gone
   }
   ReportIfLost();
+  if (stalled_ && done < bytes.size()) NotifyOutputStalled();
 }
 
 bool DescriptorLine::CarrierLost() {

@@ -1,13 +1,15 @@
 #pragma once
 // A caller line over a pair of descriptors: the common part of every line kind.
-// Reads never block (poll, then read what is there into a buffer); writes complete or
-// end in carrier loss (EPIPE, EIO, ECONNRESET, a hang-up signal); end of input and
-// hang-up count as carrier loss.
+// Reads never block (poll, then read what is there into a buffer); writes complete, end
+// in carrier loss (EPIPE, EIO, ECONNRESET, a hang-up signal), or give up at the output
+// deadline when the caller stops reading; end of input and hang-up count as carrier
+// loss.
 #include <sys/types.h>
 
 #include <string>
 
 #include "platform/caller_line.h"
+#include "platform/clock.h"
 
 namespace platform {
 
@@ -25,6 +27,11 @@ class DescriptorLine : public CallerLine {
   void SendText(std::string_view bytes) override;
   bool CarrierLost() override;
   int InputFd() const override { return open_ ? in_fd_ : -1; }
+  void SetOutputDeadline(Clock* clock, int64_t deadline_ms) override {
+    clock_ = clock;
+    output_deadline_ms_ = deadline_ms;
+  }
+  bool OutputStalled() const { return stalled_; }
 
   // The memory the input buffer holds: bounded whatever the caller sends.
   size_t BufferCapacity() const { return buffer_.capacity(); }
@@ -52,6 +59,9 @@ class DescriptorLine : public CallerLine {
   bool Lost();  // lost_, a hang-up signal or the kind's own test
   void ReportIfLost();
   ssize_t Write(std::string_view bytes);  // one write; MSG_NOSIGNAL on a socket
+  // Waits until the caller's side takes output (true), or for a hang-up or the output
+  // deadline (false; stalled_ is set at the deadline).
+  bool WaitForRoom();
   size_t Pending() const { return buffer_.size() - read_pos_; }
 
   int in_fd_;
@@ -59,6 +69,9 @@ class DescriptorLine : public CallerLine {
   bool open_ = false;
   bool lost_ = false;
   bool not_socket_ = false;
+  Clock* clock_ = nullptr;
+  int64_t output_deadline_ms_ = -1;
+  bool stalled_ = false;
   std::string buffer_;
   size_t read_pos_ = 0;
 };
