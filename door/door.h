@@ -85,6 +85,11 @@ struct Door {
 
   // Runs the sysop's shell (the real one by default).
   std::function<int()> run_shell;
+
+  // What the program must finish however the door ends in order (a game in play is
+  // recorded): run once by DoorExit before the drop file is written back. It must not
+  // talk to the caller, who may be gone.
+  std::function<void()> before_exit;
 };
 
 // The real file system for the drop-file readers and writers.

@@ -121,6 +121,11 @@ void DoorExit(Door& door, std::string mode) {
   if (state.exiting) throw ProgramEnd{state.trapping ? kErrorTrapExitCode : 0};
   state.exiting = true;
   if (door.line) door.line->EnableCarrierNotification(false);
+  if (door.before_exit) {
+    const auto before_exit = std::move(door.before_exit);
+    door.before_exit = nullptr;
+    before_exit();
+  }
 
   CloseFiles(door);
   if (LocalRequested(state)) {

@@ -30,6 +30,10 @@ void CreateScoreFile(GameDoor& g);  // one entry for the caller; an existing fil
 // while the door ran) reads as empty.
 void ReadScoreFile(GameDoor& g);
 void UpdateScores(GameDoor& g);  // merges game_score, rewrites, ranks, clears, bulletin
+// UpdateScores' file work alone (merge, rewrite, rank, bulletin), nothing on the screen:
+// what the door's exit runs for a game the caller did not see through. A bulletin that
+// cannot be written is not trapped here: its error number is returned (0 when written).
+int MergeFinishedGame(GameDoor& g);
 void RankScores(std::vector<ScoreTableEntry>& table);
 void ShowTopList(GameDoor& g);
 

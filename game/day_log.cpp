@@ -129,6 +129,7 @@ void AppendUserRecord(GameDoor& g) {
     }
     platform::AppendToFile(platform::DataFilePath(common::kUserFileName), record);
   });
+  g.count_due = false;
 }
 
 }  // namespace game

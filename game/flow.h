@@ -18,6 +18,10 @@ inline constexpr float kLocalGamesPerDay = 10;
 inline constexpr const char* kLocalBulletinPath = "VARN.BUL";
 void ReadGameSettings(GameDoor& g, const std::string& command_tail);
 
+// Records the game in play (count_due, score_due) in the data files, as the door's exit
+// does however the door ends.
+void RecordGameInPlay(GameDoor& g);
+
 void ShowTitle(GameDoor& g);
 void ShowInstructions(GameDoor& g);
 // One game from the daily-limit check to the post-game questions; returns when the

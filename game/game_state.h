@@ -62,6 +62,13 @@ struct GameDoor {
 
   GameState game;
   RollSource roll_source;
+
+  // The game in play that the data files do not hold yet. However the door ends from
+  // here (the caller hanging up included), a game that was started counts toward today's
+  // games, and one that reached its end is scored too, so a bad game cannot be thrown
+  // away by hanging up or the daily limit played past.
+  bool count_due = false;  // AppendUserRecord clears it
+  bool score_due = false;  // UpdateScores clears it once the score file holds the game
 };
 
 }  // namespace game

@@ -61,6 +61,7 @@ void RunGameDoor(GameDoor& g, const std::string& command_tail) {
   d.state.inactivity_limit = 180;
   door::DoorStartup(d, command_tail);
   g.caller_name = d.caller.caller_name;
+  d.before_exit = [&g] { RecordGameInPlay(g); };
   door::ClearScreen(d, 0);
   ReadGameSettings(g, command_tail);
 
@@ -85,6 +86,14 @@ void RunGameDoor(GameDoor& g, const std::string& command_tail) {
   if (ReadKey(d, 11, 63, 0) == "Y") ShowInstructions(g);
 
   for (;;) NewGame(g);
+}
+
+void RecordGameInPlay(GameDoor& g) {
+  if (g.score_due) {
+    if (const int bulletin_error = MergeFinishedGame(g); bulletin_error != 0)
+      door::ErrorTrap(g.door, data_line::kBulletin, bulletin_error);
+  }
+  if (g.count_due) AppendUserRecord(g);
 }
 
 void ShowTitle(GameDoor& g) {
@@ -116,6 +125,7 @@ void NewGame(GameDoor& g) {
   ReadScoreFile(g);
   DrawBoardScreen(g);
   ResetGame(g.game);
+  g.count_due = true;
   if (NextRoll(g) == GameEnd::kQuit) {
     // A quit game counts for the daily limit but never reaches the score file.
     AppendUserRecord(g);
@@ -134,6 +144,7 @@ GameEnd NextRoll(GameDoor& g) {
 
 void GameOver(GameDoor& g) {
   door::Door& d = g.door;
+  g.score_due = true;  // the game reached its end: it is scored whatever happens now
   Print(d, g.game.number_to_play_text, 15, kNumberRow, kNumberCol);
   door::CLREOL(d, 22, 1, 0);
   FilledBox(d, 19, 1, 21, 40);

@@ -56,11 +56,14 @@ void ReadScoreFile(GameDoor& g) {
     if (e.name == g.caller_name) g.caller_has_entry = "Y";
 }
 
-void UpdateScores(GameDoor& g) {
+int MergeFinishedGame(GameDoor& g) {
   GameState& s = g.game;
-  if (AnyCleared(s)) s.any_pyramid_cleared = "Y";
-  if (!AnyCleared(s)) s.game_score = 0;
-  if (AllCleared(s)) s.game_score = common::ClampLong(int64_t{s.game_score} + 3000);
+  // The end-of-game adjustments are kept apart until the file holds the game: a merge
+  // given up (a hang-up during the lock wait) and run again must not apply them twice.
+  const bool any_cleared = s.any_pyramid_cleared == "Y" || AnyCleared(s);
+  int32_t game_score = s.game_score;
+  if (!AnyCleared(s)) game_score = 0;
+  if (AllCleared(s)) game_score = common::ClampLong(int64_t{game_score} + 3000);
   const std::string today = data_files::Today(g);
 
   int bulletin_error = 0;
@@ -73,8 +76,8 @@ void UpdateScores(GameDoor& g) {
     for (auto& e : entries) {
       if (e.name == g.caller_name) {
         found = true;
-        if (s.any_pyramid_cleared == "Y")
-          e.score = common::ClampLong(int64_t{e.score} + s.game_score);
+        if (any_cleared)
+          e.score = common::ClampLong(int64_t{e.score} + game_score);
         else
           e.score = common::ClampLong(common::ScaleBySingle(0.75f, e.score));
         e.date = today;
@@ -83,9 +86,12 @@ void UpdateScores(GameDoor& g) {
     }
     if (found) g.caller_has_entry = "Y";
     // A new player, or one whose entry went with a month closed during the run.
-    if (!found) entries.push_back({today, g.caller_name, s.game_score});
+    if (!found) entries.push_back({today, g.caller_name, game_score});
     platform::WriteFileAtomic(platform::DataFilePath(common::kScoreFileName),
                               common::FormatScoreFile(entries));
+    if (any_cleared) s.any_pyramid_cleared = "Y";
+    s.game_score = game_score;
+    g.score_due = false;
 
     g.score_table = data_files::ToTable(entries);
     RankScores(g.score_table);
@@ -96,6 +102,11 @@ void UpdateScores(GameDoor& g) {
       bulletin_error = e.number();
     }
   });
+  return bulletin_error;
+}
+
+void UpdateScores(GameDoor& g) {
+  const int bulletin_error = MergeFinishedGame(g);
   door::ClearScreen(g.door, 0);
   if (bulletin_error != 0) door::ErrorTrap(g.door, data_line::kBulletin, bulletin_error);
 }
