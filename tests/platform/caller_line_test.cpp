@@ -93,6 +93,24 @@ TEST_F(FdLineTest, AFloodOfInputKeepsTheBufferSmall) {
   EXPECT_LE(most, 256u * 1024) << "after " << taken << " bytes";
 }
 
+// The caller reads nothing: a send waits for room only up to the output deadline, then
+// gives up, tells the door once, and every later send gives up at once.
+TEST_F(FdLineTest, ASendToACallerWhoStopsReadingEndsAtTheDeadline) {
+  platform::FakeClock clock({2026, 12, 22, 15, 0, 0, 0});
+  int stalls = 0;
+  line->RegisterStallHandler([&stalls] { ++stalls; });
+  line->SetOutputDeadline(&clock, 181000);
+  const std::string screen(4 << 20, 'x');  // more than any socket buffer holds
+  line->SendText(screen);
+  EXPECT_EQ(clock.MonotonicMs(), 181000);
+  EXPECT_EQ(stalls, 1);
+  EXPECT_TRUE(dynamic_cast<const platform::DescriptorLine&>(*line).OutputStalled());
+  EXPECT_FALSE(line->CarrierLost());  // the caller is still there, only not reading
+  line->SendText(screen);
+  EXPECT_EQ(clock.MonotonicMs(), 181000);
+  EXPECT_EQ(stalls, 1);
+}
+
 TEST_F(FdLineTest, PeerCloseIsCarrierLossAfterTheLastBytes) {
   int calls = 0;
   line->RegisterCarrierHandler([&] { ++calls; });
