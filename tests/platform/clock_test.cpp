@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
 #include "common/date_time.h"
 #include "platform/civil_days.h"
 
@@ -43,8 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
         AdvanceCase{{2100, 2, 28, 12, 0, 0, 0}, 86400000, {2100, 3, 1, 12, 0, 0, 0}},
         AdvanceCase{{2026, 4, 30, 23, 59, 59, 0}, 1000, {2026, 5, 1, 0, 0, 0, 0}},
         AdvanceCase{{2026, 12, 31, 23, 59, 59, 0}, 2000, {2027, 1, 1, 0, 0, 1, 0}},
-        AdvanceCase{
-            {1999, 12, 31, 0, 0, 0, 0}, int64_t{400} * 86400000, {2001, 2, 3, 0, 0, 0, 0}}));
+        AdvanceCase{{1999, 12, 31, 0, 0, 0, 0}, int64_t{400} * 86400000, {2001, 2, 3, 0, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<AdvanceCase>& info) {
+      const CivilTime& t = info.param.start;
+      char name[64];
+      std::snprintf(name, sizeof name, "From%04d%02d%02dT%02d%02d%02dPlus%lldms", t.year, t.month,
+                    t.day, t.hour, t.minute, t.second, static_cast<long long>(info.param.ms));
+      return std::string(name);
+    });
 
 TEST(CivilDaysTest, RoundTripsEveryDayOfFourCenturies) {
   int year = 0, month = 0, day = 0;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/test_names.h"
+
 namespace {
 
 using platform::ExtendedKey;
@@ -55,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Unknown or malformed: nothing.
         SequenceCase{"\x1b[99~", ""}, SequenceCase{"\x1b[1;2A", ""}, SequenceCase{"\x1b[x;yA", ""},
         SequenceCase{"\x1b[~", ""}, SequenceCase{"\x1b#", ""}, SequenceCase{"abc", ""},
-        SequenceCase{"", ""}));
+        SequenceCase{"", ""}),
+    [](const ::testing::TestParamInfo<SequenceCase>& info) {
+      return testing_support::TestNameOf(info.param.sequence);
+    });
 
 TEST(DosKeysTest, CursesKeys) {
   EXPECT_EQ(platform::DosKeyFromCursesKey(KEY_F(1)), ExtendedKey(59));

@@ -20,6 +20,7 @@
 #include "platform/signals.h"
 #include "platform/system.h"
 #include "platform/terminal_identity.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -223,7 +224,10 @@ TEST_P(LocalConsoleColourTest, SixteenColoursOrBoldAndBlink) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, LocalConsoleColourTest,
     ::testing::Values(ColourCase{"xterm-256color", "\x1b[91m", "5m\x1b[37m\x1b[44mB"},
-                      ColourCase{"xterm", "1m\x1b[31m\x1b[40mHi", "5m\x1b[37m\x1b[44mB"}));
+                      ColourCase{"xterm", "1m\x1b[31m\x1b[40mHi", "5m\x1b[37m\x1b[44mB"}),
+    [](const ::testing::TestParamInfo<ColourCase>& info) {
+      return testing_support::TestNameOf(info.param.term);
+    });
 
 TEST(LocalConsoleTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
   const ChildRun run = RunOnPty("xterm", "", [] {

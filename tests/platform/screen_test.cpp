@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/test_names.h"
+
 namespace {
 
 using platform::Cell;
@@ -38,7 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SgrCase{"\x1b[0;35;1m", 0x0d}, SgrCase{"\x1b[50;36m", 0x03},
                       // Bright survives a colour change; a colour change keeps the background.
                       SgrCase{"\x1b[1m\x1b[32m", 0x0a}, SgrCase{"\x1b[42m\x1b[31m", 0x24},
-                      SgrCase{"\x1b[7;8;22m", 0x07}));
+                      SgrCase{"\x1b[7;8;22m", 0x07}),
+    [](const ::testing::TestParamInfo<SgrCase>& info) {
+      return testing_support::TestNameOf(info.param.stream);
+    });
 
 TEST(ScreenTest, CursorPositionAndMoves) {
   Screen screen;
