@@ -68,7 +68,8 @@ struct Node {
     for (size_t at = log.find(game); at != std::string::npos; at = log.find(game, at + 1)) ++n;
     return n;
   }
-  // The number of threads of the door: 2 while a helper waits for a lock held elsewhere.
+  // The number of threads of the door: one more for each helper blocked waiting for a
+  // lock held elsewhere.
   int Threads() const {
     std::ifstream status("/proc/" + std::to_string(door->pid()) + "/status");
     for (std::string line; std::getline(status, line);)
@@ -165,9 +166,10 @@ class LockHeldElsewhere : public ::testing::Test {
 
 TEST_F(LockHeldElsewhere, AHangUpEndsTheWaitAndTheGameIsStillScored) {
   node.door->Signal(SIGHUP);
-  // The door has left the caller's wait; it scores the finished game once the lock is
-  // free (within its short exit deadline).
-  ASSERT_TRUE(node.WaitForThreads(2));
+  // The door has given the caller's wait up (its helper stays blocked until the lock is
+  // free) and waits again on its way out, to score the finished game once the lock is
+  // free, within its short exit deadline.
+  ASSERT_TRUE(node.WaitForThreads(3));
   close(lock_fd);
   lock_fd = -1;
   EXPECT_EQ(node.door->WaitForExit(), 0);
