@@ -110,8 +110,10 @@ fi
 
 # The start script, copied into a door directory, starts node 7 of the door: the drop
 # file named through %PCBNODE% is read, and written back in CR LF lines at the end (the
-# caller's line, standard input, is at its end at once). Its varn10 is the DESTDIR one.
-door=$work/door
+# caller's line, standard input, is at its end at once). The directory's path holds
+# "local" and "fd", which are no flags there. Its varn10 is the DESTDIR one. A session of
+# its own keeps a door that went local off the terminal of whoever runs the tests.
+door=$work/usr/local/fdoors/varnok
 mkdir -p "$door/node7"
 sed "s|\"/usr/local/bin/varn10\"|\"$prefix/bin/varn10\"|" "$prefix/share/varnok/varn10-node" \
   >"$door/varn10-node"
@@ -122,8 +124,8 @@ printf '%s\n' COM1: 38400 8 1 38400 Y N N N "Test Caller" Springfield 555-0100 5
   SECRET 100 5 12/21/26 3600 60 GR 23 Y 1,2,3 1 12/31/99 7 Z 0 0 0 1000 'C:\BBS\UP' \
   'C:\BBS\DL' "Sys Op" Test 00:00 Y Y N 7 0 "Test BBS" 14:55 14:55 32768 0 0 0 None 0 0 \
   >"$door/node7/DOOR.SYS"
-if (cd "$work" && VARNOK_TEST_CLOCK='2026-12-21 15:00:00' "$door/varn10-node" 7 \
-  </dev/null >"$work/out" 2>"$work/err"); then
+if (cd "$work" && VARNOK_TEST_CLOCK='2026-12-21 15:00:00' setsid -w timeout 60 \
+  "$door/varn10-node" 7 </dev/null >"$work/out" 2>"$work/err"); then
   [ "$(head -n 1 "$door/node7/DOOR.SYS" | od -An -c | tr -s ' ')" = " C O M 1 : \r \n" ] ||
     fail "the node's DOOR.SYS was not written back"
   [ -e "$door/LINTEL.ERR" ] && fail "the door logged an error: $(cat "$door/LINTEL.ERR")"
