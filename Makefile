@@ -1,10 +1,14 @@
 # make play: install what is missing, build, and play varn10 locally.
 # make test: install what is missing, build both configurations, run every test.
+# make install: build, then install under PREFIX (default /usr/local), into DESTDIR if set.
+# make deb: build, then the Debian package build/varnok_<version>_<arch>.deb.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: deps build build-asan test play bench format clean
+.PHONY: deps build build-asan test play bench format clean install deb
 
 deps:
 	@tools/install-deps.sh
@@ -20,6 +24,13 @@ build-asan: deps
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
+
+# The directories it creates are 0755 whatever the caller's umask.
+install: build
+	umask 022 && DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 play: build
 	@mkdir -p play

@@ -15,6 +15,7 @@
 #include "door/exit.h"
 #include "door/startup.h"
 #include "game/flow.h"
+#include "game/usage.h"
 #include "platform/clock.h"
 #include "platform/local_console.h"
 #include "platform/signals.h"
@@ -52,6 +53,7 @@ int Trap(door::Door& d, int error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = game::AnswerHelpOrVersion(argc, argv)) return *answered;
   platform::InstallSignalHandlers();
   std::string tail;
   for (int i = 1; i < argc; ++i) {

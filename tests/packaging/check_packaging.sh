@@ -1,0 +1,300 @@
+#!/usr/bin/env bash
+# The install and the Debian package, made from the programs already built:
+#   check_packaging.sh BUILD_DIR SOURCE_DIR VERSION
+# - `make install`'s own command into a temporary DESTDIR under /usr/local holds exactly
+#   the expected files and modes; the installed programs run from there, the start script
+#   starts a node of the door;
+# - the manual pages lint clean and render without warnings, and their synopsis is the
+#   programs' --help;
+# - the package lists the expected files in Debian's places, depends on what the programs
+#   link, passes lintian, installs into and is purged from a temporary dpkg root without
+#   a trace;
+# - systemd accepts the units for a door directory.
+# Nothing is installed on the machine itself. Tools that are missing (lintian, mandoc,
+# systemd-analyze) are reported and their checks skipped.
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+version=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/varnok-packaging.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# Modes must not depend on the installing user's umask.
+umask 077
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+note() { echo "-- $*"; }
+have() { command -v "$1" >/dev/null 2>&1; }
+# "MODE TYPE PATH" of everything under a directory, sorted.
+listing() { (cd "$1" && find . -mindepth 1 -printf '%m %y %P\n' | LC_ALL=C sort -k3); }
+same() {  # same WHAT EXPECTED-FILE ACTUAL-FILE
+  if ! diff -u "$2" "$3" >"$work/diff"; then
+    fail "$1 differs (- expected, + actual):"
+    cat "$work/diff"
+  fi
+}
+
+# --- make install into a DESTDIR -----------------------------------------------------------
+note "make install PREFIX=/usr/local DESTDIR=..."
+root=$work/root
+# The Makefile's own install command, without its build step (the build is done).
+install_command=$(make -s -n --no-print-directory -C "$source" install BUILD="$build" \
+  PREFIX=/usr/local DESTDIR="$root" | tail -n 1)
+(cd "$source" && eval "$install_command") >"$work/install.log" || {
+  cat "$work/install.log"
+  fail "make install's command failed: $install_command"
+}
+cat >"$work/expected-install" <<'EOF'
+755 d usr
+755 d usr/local
+755 d usr/local/bin
+755 f usr/local/bin/varn10
+755 f usr/local/bin/varnkill
+755 d usr/local/lib
+755 d usr/local/lib/systemd
+755 d usr/local/lib/systemd/user
+644 f usr/local/lib/systemd/user/varnkill@.service
+644 f usr/local/lib/systemd/user/varnkill@.timer
+755 d usr/local/share
+755 d usr/local/share/doc
+755 d usr/local/share/doc/varnok
+644 f usr/local/share/doc/varnok/BENCHMARKS.md
+644 f usr/local/share/doc/varnok/README.md
+755 d usr/local/share/man
+755 d usr/local/share/man/man6
+644 f usr/local/share/man/man6/varn10.6
+644 f usr/local/share/man/man6/varnkill.6
+755 d usr/local/share/varnok
+644 f usr/local/share/varnok/VARN.ANS
+644 f usr/local/share/varnok/VARN.CFG.example
+755 f usr/local/share/varnok/varn10-node
+EOF
+listing "$root" >"$work/actual-install"
+same "the installed files" "$work/expected-install" "$work/actual-install"
+
+prefix=$root/usr/local
+grep -qx 'ExecStart=/usr/local/bin/varnkill' "$prefix/lib/systemd/user/varnkill@.service" ||
+  fail "the installed service does not start /usr/local/bin/varnkill"
+grep -q '"/usr/local/bin/varn10"' "$prefix/share/varnok/varn10-node" ||
+  fail "the installed start script does not start /usr/local/bin/varn10"
+
+# --- The installed programs run from there --------------------------------------------------
+empty=$work/empty
+mkdir "$empty"
+for program in varn10 varnkill; do
+  for word in --version --help; do
+    if ! (cd "$empty" && "$prefix/bin/$program" "$word" >"$work/out" 2>"$work/err"); then
+      fail "$program $word did not exit 0"
+    fi
+    [ -s "$work/err" ] && fail "$program $word wrote to standard error: $(cat "$work/err")"
+    [ -z "$(ls -A "$empty")" ] || fail "$program $word left files: $(ls -A "$empty")"
+    cp "$work/out" "$work/$program$word"
+  done
+  [ "$(cat "$work/$program--version")" = "$program (Varnok) $version" ] ||
+    fail "$program --version printed: $(cat "$work/$program--version")"
+  # The usage fits one screen of 80 by 24, with the shell's prompt below it.
+  [ "$(wc -l <"$work/$program--help")" -le 23 ] && [ "$(wc -L <"$work/$program--help")" -le 79 ] ||
+    fail "$program --help is more than a screen"
+done
+
+if (cd "$empty" && "$prefix/bin/varnkill" </dev/null >"$work/out" 2>&1); then
+  grep -q 'nothing was changed' "$work/out" ||
+    fail "varnkill in an empty directory printed: $(cat "$work/out")"
+else
+  fail "varnkill in an empty directory did not exit 0: $(cat "$work/out")"
+fi
+
+# The start script, copied into a door directory, starts node 7 of the door: the drop
+# file named through %PCBNODE% is read, and written back in CR LF lines at the end (the
+# caller's line, standard input, is at its end at once). The directory's path holds
+# "local" and "fd", which are no flags there. Its varn10 is the DESTDIR one. A session of
+# its own keeps a door that went local off the terminal of whoever runs the tests.
+door=$work/usr/local/fdoors/varnok
+mkdir -p "$door/node7"
+sed "s|\"/usr/local/bin/varn10\"|\"$prefix/bin/varn10\"|" "$prefix/share/varnok/varn10-node" \
+  >"$door/varn10-node"
+chmod 755 "$door/varn10-node"
+printf '%s\n' "$door/node%PCBNODE%/DOOR.SYS" "Test BBS" Sys Op "0,3,$door/VARNTOP.ANS" \
+  >"$door/VARN.CFG"
+printf '%s\n' COM1: 38400 8 1 38400 Y N N N "Test Caller" Springfield 555-0100 555-0101 \
+  SECRET 100 5 12/21/26 3600 60 GR 23 Y 1,2,3 1 12/31/99 7 Z 0 0 0 1000 'C:\BBS\UP' \
+  'C:\BBS\DL' "Sys Op" Test 00:00 Y Y N 7 0 "Test BBS" 14:55 14:55 32768 0 0 0 None 0 0 \
+  >"$door/node7/DOOR.SYS"
+if (cd "$work" && VARNOK_TEST_CLOCK='2026-12-21 15:00:00' setsid -w timeout 60 \
+  "$door/varn10-node" 7 </dev/null >"$work/out" 2>"$work/err"); then
+  [ "$(head -n 1 "$door/node7/DOOR.SYS" | od -An -c | tr -s ' ')" = " C O M 1 : \r \n" ] ||
+    fail "the node's DOOR.SYS was not written back"
+  [ -e "$door/LINTEL.ERR" ] && fail "the door logged an error: $(cat "$door/LINTEL.ERR")"
+  [ -s "$work/err" ] && fail "the door wrote to standard error: $(cat "$work/err")"
+else
+  fail "varn10-node 7 did not exit 0"
+fi
+status=0
+"$door/varn10-node" </dev/null >/dev/null 2>"$work/err" || status=$?
+[ "$status" -eq 2 ] && grep -q '^usage: varn10-node NODE' "$work/err" ||
+  fail "varn10-node without a node number: exit $status, $(cat "$work/err")"
+
+# --- The manual pages --------------------------------------------------------------------
+man6=$prefix/share/man/man6
+for page in varn10.6 varnkill.6; do
+  if ! groff -mandoc -ww -z "$man6/$page" >"$work/groff" 2>&1 || [ -s "$work/groff" ]; then
+    fail "groff warns about $page:"
+    cat "$work/groff"
+  fi
+done
+if have mandoc; then
+  # Run beside both pages, so their references to each other are checked; references to
+  # other packages' pages depend on what this machine has installed, and so does the
+  # freshness of its manual database.
+  (cd "$man6" && mandoc -Tlint varn10.6 varnkill.6 2>&1 || true) |
+    grep -v -e 'STYLE: referenced manual not found: Xr [^v]' -e 'outdated mandoc.db' \
+      >"$work/lint" || true
+  if [ -s "$work/lint" ]; then
+    fail "mandoc -Tlint:"
+    cat "$work/lint"
+  fi
+else
+  note "mandoc is not installed: mandoc -Tlint skipped"
+fi
+# The usage lines of --help are the synopsis of the manual page, word for word.
+for program in varn10 varnkill; do
+  groff -mandoc -Tascii -P-cbou "$man6/$program.6" 2>/dev/null |
+    sed -n '/^SYNOPSIS/,/^[A-Z]/{/^     /p}' | tr -s ' ' | sed 's/^ //' >"$work/synopsis"
+  sed -n '1,/^$/p' "$work/$program--help" | sed '/^$/d; s/^Usage://' | tr -s ' ' |
+    sed 's/^ //' >"$work/usage"
+  same "$program --help against the synopsis of $program(6)" "$work/synopsis" "$work/usage"
+done
+
+# --- The Debian package ------------------------------------------------------------------
+note "make deb"
+arch=$(dpkg --print-architecture)
+deb=$work/pkg/varnok_${version}_${arch}.deb
+cpack -G DEB -B "$work/pkg" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log"
+  fail "cpack failed"
+}
+if [ ! -f "$deb" ]; then
+  fail "no package $deb"
+  exit 1
+fi
+cat >"$work/expected-deb" <<'EOF'
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/games/
+-rwxr-xr-x root/root ./usr/games/varn10
+-rwxr-xr-x root/root ./usr/games/varnkill
+drwxr-xr-x root/root ./usr/lib/
+drwxr-xr-x root/root ./usr/lib/systemd/
+drwxr-xr-x root/root ./usr/lib/systemd/user/
+-rw-r--r-- root/root ./usr/lib/systemd/user/varnkill@.service
+-rw-r--r-- root/root ./usr/lib/systemd/user/varnkill@.timer
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/varnok/
+-rw-r--r-- root/root ./usr/share/doc/varnok/BENCHMARKS.md.gz
+-rw-r--r-- root/root ./usr/share/doc/varnok/README.md.gz
+-rw-r--r-- root/root ./usr/share/doc/varnok/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/varnok/copyright
+drwxr-xr-x root/root ./usr/share/games/
+drwxr-xr-x root/root ./usr/share/games/varnok/
+-rw-r--r-- root/root ./usr/share/games/varnok/VARN.ANS
+-rw-r--r-- root/root ./usr/share/games/varnok/VARN.CFG.example
+-rwxr-xr-x root/root ./usr/share/games/varnok/varn10-node
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man6/
+-rw-r--r-- root/root ./usr/share/man/man6/varn10.6.gz
+-rw-r--r-- root/root ./usr/share/man/man6/varnkill.6.gz
+EOF
+dpkg-deb --contents "$deb" | awk '{print $1, $2, $6}' | LC_ALL=C sort -k3 >"$work/actual-deb"
+same "dpkg-deb --contents" "$work/expected-deb" "$work/actual-deb"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = varnok ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+[ "$(field Section)" = games ] || fail "Section: $(field Section)"
+for library in libc6 libncursesw6; do
+  field Depends | grep -q "\\b$library\\b" || fail "Depends lacks $library: $(field Depends)"
+done
+changelog_version=$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" -S Version)
+[ "$changelog_version" = "$version" ] ||
+  fail "packaging/debian/changelog is at $changelog_version, the project at $version"
+
+unpacked=$work/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+grep -qx 'ExecStart=/usr/games/varnkill' "$unpacked/usr/lib/systemd/user/varnkill@.service" ||
+  fail "the packaged service does not start /usr/games/varnkill"
+grep -q '"/usr/games/varn10"' "$unpacked/usr/share/games/varnok/varn10-node" ||
+  fail "the packaged start script does not start /usr/games/varn10"
+for page in varn10 varnkill; do
+  gzip -dc "$unpacked/usr/share/man/man6/$page.6.gz" | cmp -s - "$source/packaging/$page.6" ||
+    fail "the packaged $page.6.gz is not the manual page"
+done
+"$unpacked/usr/games/varn10" --version >/dev/null || fail "the packaged varn10 does not run"
+
+if have lintian; then
+  # Lintian warns when it runs as root, as CI does; that line is no finding.
+  if ! lintian --fail-on error --display-info "$deb" >"$work/lintian" 2>"$work/lintian-err"; then
+    fail "lintian reports errors:"
+    cat "$work/lintian" "$work/lintian-err"
+  elif [ -s "$work/lintian" ]; then
+    note "lintian (no errors):"
+    cat "$work/lintian"
+  fi
+else
+  note "lintian is not installed: skipped"
+fi
+
+# Installed into an empty dpkg root and purged again: every file in place, none left.
+if [ "$(id -u)" -eq 0 ]; then
+  droot=$work/dpkg-root
+  mkdir -p "$droot/var/lib/dpkg/info" "$droot/var/lib/dpkg/updates" "$droot/var/lib/dpkg/triggers"
+  touch "$droot/var/lib/dpkg/status"
+  # The empty root has no libc6 and no ncurses: the dependencies are not the point here.
+  if dpkg --root="$droot" --force-depends -i "$deb" >"$work/dpkg.log" 2>&1; then
+    (cd "$droot" && find . -mindepth 1 -path ./var -prune -o -printf '%m %y %P\n' |
+      LC_ALL=C sort -k3) >"$work/actual-dpkg"
+    (cd "$unpacked" && find . -mindepth 1 -printf '%m %y %P\n' | LC_ALL=C sort -k3) \
+      >"$work/expected-dpkg"
+    same "the files dpkg installed" "$work/expected-dpkg" "$work/actual-dpkg"
+    dpkg --root="$droot" --purge varnok >>"$work/dpkg.log" 2>&1 || fail "dpkg --purge failed"
+    left=$(cd "$droot" && find . -mindepth 1 -path ./var -prune -o -print)
+    [ -z "$left" ] || fail "files left after dpkg --purge: $left"
+  else
+    cat "$work/dpkg.log"
+    fail "dpkg -i into a temporary root failed"
+  fi
+else
+  note "not root: the install into a temporary dpkg root is skipped"
+fi
+
+# --- The systemd units -------------------------------------------------------------------
+if have systemd-analyze; then
+  # The packaged units for the door in /srv/bbs/doors/varnok, as systemd-escape names it;
+  # ExecStart points at the unpacked program, since systemd checks that it exists.
+  units=$work/units
+  mkdir "$units"
+  sed "s|^ExecStart=/usr/games/varnkill$|ExecStart=$unpacked/usr/games/varnkill|" \
+    "$unpacked/usr/lib/systemd/user/varnkill@.service" >"$units/varnkill@.service"
+  cp "$unpacked/usr/lib/systemd/user/varnkill@.timer" "$units/"
+  instance=$(systemd-escape --path /srv/bbs/doors/varnok)
+  [ "$instance" = srv-bbs-doors-varnok ] || fail "systemd-escape --path gave $instance"
+  mkdir -m 700 "$work/runtime"
+  if ! (cd "$units" && XDG_RUNTIME_DIR=$work/runtime MANPATH=$unpacked/usr/share/man \
+    systemd-analyze --user verify "./varnkill@$instance.service" "./varnkill@$instance.timer") \
+    >"$work/verify" 2>&1 || [ -s "$work/verify" ]; then
+    fail "systemd-analyze verify:"
+    cat "$work/verify"
+  fi
+else
+  note "systemd-analyze is not installed: the units are not verified"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures packaging check(s) failed"
+  exit 1
+fi
+echo "packaging: all checks passed"
