@@ -9,7 +9,7 @@
 
 namespace dropfile {
 
-// The ten drop-file kinds; `dropfile_kind` holds one of these values, 0 before a reader ran.
+// The drop-file kinds; `dropfile_kind` holds one of these values, 0 before a reader ran.
 enum class DropFileKind : int {
   PcboardSys = 1,
   UsersSys = 2,
@@ -21,6 +21,7 @@ enum class DropFileKind : int {
   UserinfoDat = 8,
   GtuserBbs = 9,
   TribbsSys = 10,
+  Door32Sys = 11,
 };
 
 // Values a reader keeps only so that its writer can put them back.
@@ -79,6 +80,10 @@ struct CallerRecord {
   int16_t minutes_used = 0;
   int16_t minutes_left = 0;
   int16_t time_adjust = 0;  // minutes; negative gives the caller more time
+  // DOOR32.SYS: the connection, 0 local, 1 serial, 2 telnet; and the descriptor the BBS
+  // left open for the door, as the file names it (dropfile::ParseCommHandle checks it).
+  int16_t comm_type = 0;
+  std::string comm_handle;
 
   CarriedValues carried;
 };

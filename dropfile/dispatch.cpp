@@ -5,6 +5,7 @@
 #include "common/basic_error.h"
 #include "common/basic_number.h"
 #include "common/text.h"
+#include "dropfile/door32_sys.h"
 #include "dropfile/line_reading.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/text_drop_files.h"
@@ -139,6 +140,7 @@ int DropFileKindForPath(const std::string& path) {
   if (EndsWith(upper, "USERINFO.DAT")) return static_cast<int>(DropFileKind::UserinfoDat);
   if (EndsWith(upper, "GTUSER.BBS")) return static_cast<int>(DropFileKind::GtuserBbs);
   if (EndsWith(upper, "TRIBBS.SYS")) return static_cast<int>(DropFileKind::TribbsSys);
+  if (EndsWith(upper, "DOOR32.SYS")) return static_cast<int>(DropFileKind::Door32Sys);
   return 0;
 }
 
@@ -190,6 +192,10 @@ ReadOutcome ReadByKind(CallerRecord& record, DropFileIo& io, const ConfigLineSou
       // TRIBBS.SYS lines keep their blanks; the reader trims the lines it names.
       return ReadTextFile(record, io, kTribbsCode, kTribbsSysLines, false,
                           [&](const DropLines& lines) { ReadTribbsSys(record, lines, now); });
+    case DropFileKind::Door32Sys:
+      SetKind(record, DropFileKind::Door32Sys);
+      return ReadTextFile(record, io, kDoor32SysLineCode, kDoor32SysLines, true,
+                          [&](const DropLines& lines) { ReadDoor32Sys(record, lines, now); });
   }
   return {ReadOutcome::Status::kConfigurationError, 0, 0};
 }
@@ -216,6 +222,7 @@ WriteOutcome WriteDropFile(const CallerRecord& record, DropFileIo& io,
       return WriteLines(record, io, &CallinfoBbsLines);
     case DropFileKind::ChainTxt:
     case DropFileKind::GtuserBbs:
+    case DropFileKind::Door32Sys:
       return {};  // read only
     case DropFileKind::DorinfoDef:
       return WriteLines(record, io, &DorinfoDefLines);

@@ -46,7 +46,8 @@ int DropFileKindForPath(const std::string& path);
 
 // kOk when an ordinary file matches the path, else kMissingFile with error 53 and the
 // reader's line code (CALLINFO.BBS 20, DOOR.SYS 30, DORINFOx.DEF 40, GTUSER.BBS 45,
-// PCBOARD.SYS 50, TRIBBS.SYS 73, USERINFO.DAT 75, SFDOORS.DAT 120, CHAIN.TXT 130).
+// PCBOARD.SYS 50, TRIBBS.SYS 73, USERINFO.DAT 75, SFDOORS.DAT 120, CHAIN.TXT 130,
+// DOOR32.SYS 35).
 ReadOutcome CheckDropFileExists(DropFileIo& io, const std::string& path, int line_code);
 
 // The line code a failed write-back hands to the error trap (the exit's own).

@@ -1,7 +1,7 @@
 #pragma once
 // Every drop-file reader through ReadDropFile over files in memory, then the write-back.
 //
-// Input: kind byte (which of the ten readers), flag byte, five bytes of the current
+// Input: kind byte (which of the eleven readers), flag byte, five bytes of the current
 // date and time, two bytes of minutes used (when flag 8 is set), then the files cut
 // apart by "\n--8<--\n":
 //   PCBOARD.SYS:  PCBOARD.SYS, PCBOARD.DAT, the user file (at PCBOARD.DAT's line 29)
@@ -13,7 +13,8 @@
 // write fails, 4 lower-case drop-file name, 8 the framework's time fields set.
 //
 // Checked: nothing crashes; a write-back after a good read succeeds unless writes fail,
-// and reading what was written and writing it again gives the same files.
+// and reading what was written and writing it again gives the same files; the read-only
+// kinds write nothing.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -35,9 +36,9 @@ using dropfile::WriteOutcome;
 using testing_support::MemoryDropFileIo;
 using varnok_fuzz::Check;
 
-constexpr std::array<const char*, 10> kNames = {
-    "PCBOARD.SYS",  "USERS.SYS",   "DOOR.SYS",     "CALLINFO.BBS", "CHAIN.TXT",
-    "DORINFO1.DEF", "SFDOORS.DAT", "USERINFO.DAT", "GTUSER.BBS",   "TRIBBS.SYS"};
+constexpr std::array<const char*, 11> kNames = {
+    "PCBOARD.SYS", "USERS.SYS",    "DOOR.SYS",   "CALLINFO.BBS", "CHAIN.TXT", "DORINFO1.DEF",
+    "SFDOORS.DAT", "USERINFO.DAT", "GTUSER.BBS", "TRIBBS.SYS",   "DOOR32.SYS"};
 constexpr const char* kDir = "/bbs/";
 constexpr const char* kAltDat = "/alt/PCBOARD.DAT";
 
@@ -188,6 +189,13 @@ inline void RunOne(const uint8_t* data, size_t size) {
           "a value too big for its byte was not refused");
     Check(c.io.writes.empty(), "a refused write-back wrote something");
     return;
+  }
+  const int kind = record.dropfile_kind;
+  if (kind == static_cast<int>(dropfile::DropFileKind::ChainTxt) ||
+      kind == static_cast<int>(dropfile::DropFileKind::GtuserBbs) ||
+      kind == static_cast<int>(dropfile::DropFileKind::Door32Sys)) {
+    Check(written.status == WriteOutcome::Status::kOk && c.io.writes.empty(),
+          "a read-only drop file was written back");
   }
   if (written.status != WriteOutcome::Status::kOk) {
     std::fprintf(stderr, "kind %d: write-back status %d, error %d, line %d\n", c.kind,

@@ -123,6 +123,10 @@ def dropfile_seeds():
     write("dropfile", "gtuser_bbs", header(8) + CUT.join(
         [crlf(["A JOHN SMITH;JR X 9600,2400 ANSI 12/20/26 60 45 14:10"]), lf(["2", "3"])]))
     write("dropfile", "tribbs_sys", header(9) + crlf(test_lines("tribbs_sys_test.cpp", "TribbsSys")))
+    door32 = test_lines("door32_sys_test.cpp", "Door32Sys")
+    write("dropfile", "door32_sys", header(10) + lf(door32))
+    write("dropfile", "door32_sys_lower",
+          header(10, 4) + crlf(["0", "0", "0"] + door32[3:9] + ["ansi "]))
 
 
 def score_lines(entries):
@@ -201,6 +205,23 @@ def input_line_seeds():
     write("input_line", "local", bytes([5, 0, 2 | 64]) + CUT + b"hi\r")
 
 
+def telnet_seeds():
+    # Header: how the stream is cut into reads; then the caller's bytes.
+    iac, sb, se, will, wont, do, dont = 255, 250, 240, 251, 252, 253, 254
+    naws = bytes([iac, sb, 31, 0, 80, 0, 24, iac, se])
+    write("telnet", "negotiation", bytes([1]) + bytes([iac, do, 1, iac, will, 3, iac, wont, 34,
+                                                      iac, dont, 24]) + b"a\r\0" + naws)
+    write("telnet", "ttype_naws", bytes([7]) + bytes([iac, sb, 24, 0]) + b"ANSI" +
+          bytes([iac, se]) + naws + b"B\r\n\xff\xff")
+    write("telnet", "cursor_report", bytes([3]) + b"\x1b[24" + bytes([iac, 241]) + b";80" + naws +
+          b"R\r\0")
+    write("telnet", "no_se", bytes([9]) + bytes([iac, sb, 24, 0]) + b"x" * 600 + b"ok\r\0")
+    write("telnet", "utf8", bytes([5]) + "é╔═╗░☺€".encode() + b"\xc0\xaf\xed\xa0\x80\xe2\x95A")
+    write("telnet", "built", bytes([2]) + bytes([0, 65, 1, 13, 16 | 32 | 2, 13, 4, 1, 3,
+                                                   5 | 8, 0, 132, 0, 43, 5, 24, 3, 0, 65, 66,
+                                                   6, 241, 3, 255]))
+
+
 def display_seeds():
     # Header: flags, colour; then the text (also the file).
     write("display", "markup", bytes([2, 0x0e]) + b"Welcome to {Varnok} by *@Sam@ and %|blinking| *%~both~ `!")
@@ -218,6 +239,7 @@ def main():
     screen_seeds()
     input_line_seeds()
     display_seeds()
+    telnet_seeds()
 
 
 if __name__ == "__main__":

@@ -29,6 +29,10 @@ TEST(Dispatch, ReaderChoiceByTheEndOfThePath) {
            Case{"/bbs/GTUSER.BBS", 9},
            Case{"/bbs/TRIBBS.SYS", 10},
            Case{"/bbs/node1/door.sys", 3},
+           Case{"/sbbs/node1/DOOR32.SYS", 11},
+           Case{"/max/node1/door32.sys", 11},
+           Case{"C:\\BBS\\MYDOOR32.SYS", 11},
+           Case{"/bbs/DOOR32.SYS.BAK", 0},
            Case{"/bbs/dorinfo1.def", 6},
            Case{"/bbs/DOOR.SYS.BAK", 0},
            Case{"/bbs/EXITINFO.BBS", 0},
@@ -56,7 +60,7 @@ TEST(Dispatch, MissingDropFileGivesTheReadersLineCode) {
   for (const Case& c : {Case{"/bbs/CALLINFO.BBS", 4, 20}, Case{"/bbs/DOOR.SYS", 3, 30},
                         Case{"/bbs/DORINFO1.DEF", 6, 40}, Case{"/bbs/GTUSER.BBS", 9, 45},
                         Case{"/bbs/TRIBBS.SYS", 10, 73}, Case{"/bbs/SFDOORS.DAT", 7, 120},
-                        Case{"/bbs/CHAIN.TXT", 5, 130}}) {
+                        Case{"/bbs/CHAIN.TXT", 5, 130}, Case{"/bbs/DOOR32.SYS", 11, 35}}) {
     testing_support::MemoryDropFileIo io;
     io.files["/bbs/OTHER.SYS"] = "x\r\n";
     dropfile::CallerRecord record;
@@ -100,7 +104,7 @@ TEST(Dispatch, DosEndOfFileMarkEndsTheText) {
 }
 
 TEST(Dispatch, KindOutsideTheWriterTable) {
-  for (int kind : {0, 11, -1}) {
+  for (int kind : {0, 12, -1}) {
     testing_support::MemoryDropFileIo io;
     dropfile::CallerRecord record;
     record.dropfile_kind = static_cast<int16_t>(kind);
@@ -137,7 +141,7 @@ TEST(Dispatch, OddFilesReadAndWriteWithoutFault) {
       std::string(300, ' ') + "\r\n" + std::string(3, '\x80'),
       "9:\r\n:\r\n/\r\n-\r\n.\r\n"};
   for (const char* path : {"/d/DOOR.SYS", "/d/CALLINFO.BBS", "/d/CHAIN.TXT", "/d/DORINFO1.DEF",
-                           "/d/SFDOORS.DAT", "/d/USERINFO.DAT", "/d/TRIBBS.SYS"}) {
+                           "/d/SFDOORS.DAT", "/d/USERINFO.DAT", "/d/TRIBBS.SYS", "/d/DOOR32.SYS"}) {
     for (const std::string& bytes : contents) {
       testing_support::MemoryDropFileIo io;
       io.files["/d/DOOR.SYS"] = bytes;
