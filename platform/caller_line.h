@@ -39,6 +39,12 @@ class CallerLine {
   // the stall handler is called. Lines that never wait to send may ignore it.
   virtual void SetOutputDeadline(class Clock* /*clock*/, int64_t /*deadline_ms*/) {}
 
+  // The caller's bytes arrive through telnet from here on: commands, negotiation and
+  // subnegotiations are taken out of the input, CR NUL and CR LF read as CR, and a 255
+  // the door sends goes out as IAC IAC. Nothing is ever negotiated or answered. Lines
+  // that carry no telnet may ignore it.
+  virtual void UseTelnet() {}
+
   // Carrier-loss notification: when enabled, a call that finds the carrier gone calls
   // the handler once (the handler may throw to end the program).
   void RegisterCarrierHandler(std::function<void()> handler) { handler_ = std::move(handler); }

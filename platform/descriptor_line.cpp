@@ -24,6 +24,8 @@ constexpr int kFossilAnswer = 6484;
 // The most written at once to a terminal or pipe after it showed room: a pipe takes this
 // much whenever it has room at all, a terminal nearly always.
 constexpr size_t kTerminalPiece = 256;
+// How long a closing telnet line waits for the NUL or LF after the caller's last CR.
+constexpr int kCrPartnerWaitMs = 200;
 
 }  // namespace
 
@@ -40,6 +42,32 @@ void DescriptorLine::Open(int /*port*/, int& inout, bool fossil) {
   const bool usable = DescriptorUsable(in_fd_, false) && DescriptorUsable(out_fd_, true);
   open_ = usable;
   if (fossil) inout = usable ? kFossilAnswer : 0;
+}
+
+void DescriptorLine::UseTelnet() {
+  if (!telnet_) telnet_ = std::make_unique<TelnetDecoder>();
+}
+
+void DescriptorLine::Close() {
+  // The partner of the caller's last CR may still be on its way: a short, bounded wait
+  // for it, byte by byte so that nothing after it is taken from the host (no clock of
+  // the door's: the BBS reads the line again once the door is gone).
+  for (int bytes = 0; open_ && !lost_ && telnet_ && telnet_->AfterCr() && bytes < 8; ++bytes) {
+    pollfd p{in_fd_, POLLIN, 0};
+    if (poll(&p, 1, kCrPartnerWaitMs) <= 0 || (p.revents & POLLIN) == 0) break;
+    char byte = 0;
+    if (read(in_fd_, &byte, 1) != 1) break;
+    Deliver(std::string_view(&byte, 1));
+  }
+  open_ = false;
+}
+
+void DescriptorLine::Deliver(std::string_view wire) {
+  if (!telnet_) {
+    buffer_.append(wire);
+    return;
+  }
+  telnet_->Decode(wire, buffer_);
 }
 
 void DescriptorLine::Fill() {
@@ -60,7 +88,7 @@ void DescriptorLine::Fill() {
     char buf[4096];
     const ssize_t n = read(in_fd_, buf, sizeof buf);
     if (n > 0) {
-      buffer_.append(buf, static_cast<size_t>(n));
+      Deliver(std::string_view(buf, static_cast<size_t>(n)));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -144,8 +172,11 @@ ssize_t DescriptorLine::Write(std::string_view bytes) {
   return write(out_fd_, bytes.data(), std::min(bytes.size(), kTerminalPiece));
 }
 
-void DescriptorLine::SendText(std::string_view bytes) {
+void DescriptorLine::SendText(std::string_view text) {
   if (!open_) return;
+  std::string escaped;
+  if (telnet_) TelnetEscape(text, escaped);
+  const std::string_view bytes = telnet_ ? std::string_view(escaped) : text;
   size_t done = 0;
   while (done < bytes.size() && !Lost() && !stalled_) {
     const ssize_t n = Write(bytes.substr(done));

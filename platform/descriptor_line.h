@@ -6,10 +6,13 @@
 // loss.
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/caller_line.h"
 #include "platform/clock.h"
+#include "platform/telnet_codec.h"
 
 namespace platform {
 
@@ -18,7 +21,9 @@ class DescriptorLine : public CallerLine {
   DescriptorLine(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
 
   void Open(int port, int& inout, bool fossil) override;
-  void Close() override { open_ = false; }
+  // Never closes the descriptors (they belong to whoever handed them over). A telnet
+  // line first reads what is left of a CR NUL pair, so no NUL stays behind for the host.
+  void Close() override;
   bool IsOpen() const override { return open_; }
 
   void PurgeInput() override;
@@ -32,6 +37,7 @@ class DescriptorLine : public CallerLine {
     output_deadline_ms_ = deadline_ms;
   }
   bool OutputStalled() const { return stalled_; }
+  void UseTelnet() override;
 
   // The memory the input buffer holds: bounded whatever the caller sends.
   size_t BufferCapacity() const { return buffer_.capacity(); }
@@ -55,8 +61,9 @@ class DescriptorLine : public CallerLine {
   int out_fd() const { return out_fd_; }
 
  private:
-  void Fill();  // reads what is there; sets lost_ on end of input
-  bool Lost();  // lost_, a hang-up signal or the kind's own test
+  void Fill();                          // reads what is there; sets lost_ on end of input
+  void Deliver(std::string_view wire);  // input as read, through the codecs, into buffer_
+  bool Lost();                          // lost_, a hang-up signal or the kind's own test
   void ReportIfLost();
   ssize_t Write(std::string_view bytes);  // one write; MSG_NOSIGNAL on a socket
   // Waits until the caller's side takes output (true), or for a hang-up or the output
@@ -72,6 +79,7 @@ class DescriptorLine : public CallerLine {
   Clock* clock_ = nullptr;
   int64_t output_deadline_ms_ = -1;
   bool stalled_ = false;
+  std::unique_ptr<TelnetDecoder> telnet_;
   std::string buffer_;
   size_t read_pos_ = 0;
 };

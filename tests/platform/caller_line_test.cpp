@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/descriptor_line.h"
+#include "platform/inherited_line.h"
 #include "platform/signals.h"
 #include "platform/stdio_line.h"
 
@@ -109,6 +110,36 @@ TEST_F(FdLineTest, ASendToACallerWhoStopsReadingEndsAtTheDeadline) {
   line->SendText(screen);
   EXPECT_EQ(clock.MonotonicMs(), 181000);
   EXPECT_EQ(stalls, 1);
+}
+
+// A host that passes the caller's raw telnet stream on: the door sees only the data, and
+// its own 255 goes out doubled.
+TEST_F(FdLineTest, ATelnetLineDecodesInputAndEscapesOutput) {
+  using namespace std::string_literals;
+  line->UseTelnet();
+  const std::string in =
+      "\xff\xfd\x01\xff\xfb\x1f"              // DO ECHO, WILL NAWS
+      "a\r\0"                                 // Enter as CR NUL
+      "\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0"  // NAWS 80 x 25
+      "b\xff\xff\r\n"s;                       // IAC IAC, CR LF
+  ASSERT_EQ(write(fds[1], in.data(), in.size()), static_cast<ssize_t>(in.size()));
+  std::string got;
+  while (line->CharWaiting()) got += static_cast<char>(line->ReadChar());
+  EXPECT_EQ(got, "a\rb\xff\r");
+  line->SendText("x\xffy");
+  EXPECT_EQ(ReadPeer(), "x\xff\xffy");
+}
+
+TEST_F(FdLineTest, AClosingTelnetLineReadsTheNulOfTheLastEnter) {
+  line->UseTelnet();
+  ASSERT_EQ(write(fds[1], "\r", 1), 1);
+  EXPECT_EQ(line->ReadChar(), '\r');
+  ASSERT_EQ(write(fds[1], "\0", 1), 1);  // the NUL comes after the door took the CR
+  ASSERT_EQ(write(fds[1], "k", 1), 1);   // and what follows it is the host's
+  line->Close();
+  char rest[8];
+  EXPECT_EQ(recv(fds[0], rest, sizeof rest, MSG_DONTWAIT), 1);
+  EXPECT_EQ(rest[0], 'k');
 }
 
 TEST_F(FdLineTest, PeerCloseIsCarrierLossAfterTheLastBytes) {
@@ -217,6 +248,41 @@ struct Pty {
   int master = -1;
   int slave = -1;
 };
+
+TEST(InheritedLineTest, OnlyAConnectionOpenBothWaysIsACallerLine) {
+  int sockets[2], pipe_fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const int file = open("/proc/self/status", O_RDONLY);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  int closed = dup(file);
+  close(closed);
+  struct Case {
+    const char* what;
+    int fd;
+    bool usable;
+  };
+  const Case cases[] = {{"socket", sockets[0], true},
+                        {"pseudo-terminal", slave, true},
+                        {"read end of a pipe", pipe_fds[0], false},
+                        {"plain file", file, false},
+                        {"closed", closed, false},
+                        {"negative", -1, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::InheritedLineProblem(c.fd).empty(), c.usable)
+        << c.what << ": " << platform::InheritedLineProblem(c.fd);
+  }
+  auto line = platform::MakeInheritedLine(sockets[0]);
+  int status = 0;
+  line->Open(0, status, false);
+  EXPECT_TRUE(line->IsOpen());
+  line->Close();
+  EXPECT_NE(fcntl(sockets[0], F_GETFD), -1);  // the host's descriptor stays open
+  for (int fd : {sockets[0], sockets[1], pipe_fds[0], pipe_fds[1], file, master, slave}) close(fd);
+}
 
 TEST(PtyLineTest, ClosingTheMasterIsHangUp) {
   platform::ResetHangupForTests();
