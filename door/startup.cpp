@@ -19,7 +19,9 @@
 #include "door/local_message.h"
 #include "door/sysop.h"
 #include "dropfile/dispatch.h"
+#include "dropfile/door32_sys.h"
 #include "dropfile/line_reading.h"
+#include "platform/inherited_line.h"
 #include "platform/system.h"
 
 namespace door {
@@ -105,6 +107,29 @@ void ReadConfiguration(Door& door, const std::string& path) {
   door.state.sysop_first_name = common::Trim(lines[2]);
   door.state.sysop_last_name = common::Trim(lines[3]);
   door.state.sysop_name = door.state.sysop_first_name + " " + door.state.sysop_last_name;
+}
+
+// DOOR32.SYS: the caller's connection is the descriptor on line 2, left open by the BBS.
+// Checked before use: a handle that is no open connection is reported and trapped (52,
+// "Bad File Number") instead of hanging a door that waits on nothing.
+void UseInheritedLine(Door& door) {
+  const auto& caller = door.caller;
+  const auto handle = dropfile::ParseCommHandle(caller.comm_handle);
+  const std::string problem =
+      handle ? platform::InheritedLineProblem(*handle) : "not a descriptor number";
+  if (!problem.empty()) {
+    LocalClear(door);
+    door.console.Beep();
+    LocalText(door, 18, 1, 0x0C, "DOOR32.SYS names no connection the door can use:");
+    LocalText(door, 19, 1, 0x0C, "handle \"" + caller.comm_handle + "\" is " + problem);
+    WaitSecondsOrKey(door, 3);
+    ErrorTrap(door, error_line::kInheritedLine, common::error::kBadFileNumber);
+  }
+  door.line = platform::MakeInheritedLine(*handle);
+  // A host that passes the raw telnet stream on (comm type 2) unless the sysop says its
+  // socket carries plain bytes.
+  if (caller.comm_type == dropfile::kCommTelnet && !Contains(door.state.command_flags, "NOTELNET"))
+    door.line->UseTelnet();
 }
 
 [[noreturn]] void EndProgram(Door& door) {
@@ -196,6 +221,29 @@ bool LocalRequested(const DoorState& state) {
   return Contains(state.command_flags, "LOCAL");
 }
 
+std::string ConfigurationPath(const std::string& command_tail) {
+  const std::string typed = common::TrimLeft(command_tail);
+  const std::string first = common::Trim(typed.substr(0, typed.find(' ')));
+  return common::ToUpper(first) == "LOCAL" ? std::string() : first;
+}
+
+bool ConfigurationNamesDoor32(const std::string& command_tail) {
+  DoorState state;
+  ReadCommandTail(state, command_tail);
+  const std::string path = ConfigurationPath(command_tail);
+  if (LocalRequested(state) || path.empty()) return false;
+  const auto found = platform::ResolveExisting(path);
+  if (!found || !platform::fs::is_regular_file(*found)) return false;
+  try {
+    platform::LineReader reader(*found);
+    const auto line = reader.Next();
+    return line && dropfile::DropFileKindForPath(DropFilePathFromConfig(*line)) ==
+                       static_cast<int>(dropfile::DropFileKind::Door32Sys);
+  } catch (const common::BasicError&) {
+    return false;
+  }
+}
+
 void ReadCommandTail(DoorState& state, const std::string& command_tail) {
   state.command_tail = common::ToUpper(common::TrimLeft(command_tail));
   state.command_flags = CommandFlags(command_tail);
@@ -257,8 +305,7 @@ void DoorStartup(Door& door, const std::string& command_tail) {
     FillLocalCaller(door);
   } else {
     // The path is opened as it was typed: the upper-cased tail serves the flag tests only.
-    const std::string typed = common::TrimLeft(command_tail);
-    const std::string path = common::Trim(typed.substr(0, typed.find(' ')));
+    const std::string path = ConfigurationPath(command_tail);
     if (path.empty()) NoConfigurationFile(door);
     ReadConfiguration(door, path);
     ReadCallerRecord(door);
@@ -268,6 +315,8 @@ void DoorStartup(Door& door, const std::string& command_tail) {
   DrawStatusLine(door);
   if (door.caller.local_mode == 1) return;
 
+  if (door.caller.dropfile_kind == static_cast<int>(dropfile::DropFileKind::Door32Sys))
+    UseInheritedLine(door);
   OpenCallerLine(door);
   door.line->RegisterCarrierHandler([&door] { CarrierLost(door); });
   door.line->EnableCarrierNotification(true);

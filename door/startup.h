@@ -24,6 +24,14 @@ std::string CommandFlags(std::string_view command_tail);
 void ReadCommandTail(DoorState& state, const std::string& command_tail);
 // True when the flags ask for a local run (the word LOCAL).
 bool LocalRequested(const DoorState& state);
+// The configuration file's path as typed: the command tail's first word, unless that is
+// the word LOCAL (empty then).
+std::string ConfigurationPath(const std::string& command_tail);
+// True when the configuration file names a DOOR32.SYS (the caller then comes on a
+// descriptor of the BBS's, and standard input, output and error are the BBS's own, so
+// the door must not take them for its console). Reads only line 1; false when the file
+// cannot be read (the start-up reports that itself).
+bool ConfigurationNamesDoor32(const std::string& command_tail);
 // Configuration line 1: trimmed, upper-cased, then %PCBDRIVE%, %PCBDIR%, %PCBNODE% and
 // %WCNODEID% replaced at their first occurrence by the environment's values.
 std::string DropFilePathFromConfig(const std::string& line);

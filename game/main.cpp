@@ -65,8 +65,12 @@ int main(int argc, char** argv) {
   const bool fossil = flags.find("FD") != std::string::npos;
 
   auto clock = platform::MakeClockFromEnvironment();
+  // A DOOR32.SYS host keeps standard input, output and error (and often the controlling
+  // terminal) for itself: the door draws nothing there and reads no key from there.
   auto console = local ? platform::MakeLocalConsole(-1, -1, true)
-                       : platform::MakeLocalConsole(fossil ? 0 : -1, fossil ? 1 : -1, false);
+                 : door::ConfigurationNamesDoor32(tail)
+                     ? platform::MakeHeadlessConsole()
+                     : platform::MakeLocalConsole(fossil ? 0 : -1, fossil ? 1 : -1, false);
   // VARNOK_SCREEN_DUMP=file: the local screen in the .BIN format, kept current (pictures
   // for the documentation; ansilove renders it).
   console->SetScreenDumpPath(platform::GetEnv("VARNOK_SCREEN_DUMP"));

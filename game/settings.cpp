@@ -11,6 +11,7 @@
 #include "door/error_lines.h"
 #include "door/exit.h"
 #include "door/local_message.h"
+#include "door/startup.h"
 #include "game/flow.h"
 #include "platform/files.h"
 
@@ -102,14 +103,6 @@ void ReadFields(GameDoor& g, platform::LineReader& reader) {
   g.bulletin_path = *bulletin;
 }
 
-// The first word of the command tail as typed, unless it is the word LOCAL itself.
-std::string ConfigPathOf(const std::string& command_tail) {
-  const std::string tail = common::TrimLeft(command_tail);
-  const std::string first = tail.substr(0, tail.find(' '));
-  if (common::ToUpper(first) == "LOCAL") return {};
-  return first;
-}
-
 }  // namespace
 
 void ReadGameSettings(GameDoor& g, const std::string& command_tail) {
@@ -120,7 +113,7 @@ void ReadGameSettings(GameDoor& g, const std::string& command_tail) {
     d.config.reset();
     return;
   }
-  const std::string path = ConfigPathOf(command_tail);
+  const std::string path = door::ConfigurationPath(command_tail);
   if (path.empty()) {
     // Local play without a configuration file.
     g.max_games_per_day = kLocalGamesPerDay;
