@@ -55,6 +55,9 @@ int RunInteractiveShell() {
     dup2(tty, STDIN_FILENO);
     dup2(tty, STDOUT_FILENO);
     dup2(tty, STDERR_FILENO);
+    // Nothing else goes into the sysop's shell: not the caller's connection, and none of
+    // what a BBS leaks into its doors (log files, message bases, listening sockets).
+    close_range(3, ~0U, 0);
     struct sigaction deflt {};
     deflt.sa_handler = SIG_DFL;
     sigemptyset(&deflt.sa_mask);

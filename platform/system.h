@@ -14,8 +14,9 @@ int OsMajorVersion();
 std::string GetEnv(std::string_view name);
 
 // Runs the user's $SHELL (else /bin/sh) interactively on the local terminal and waits
-// until it ends. Returns its exit status, -1 when it could not be started. A hang-up
-// (SIGHUP or SIGTERM to the door) is passed on to the shell as SIGHUP.
+// until it ends. The shell gets the terminal as its standard input, output and error and
+// no other descriptor of the door's. Returns its exit status, -1 when it could not be started. A
+// hang-up (SIGHUP or SIGTERM to the door) is passed on to the shell as SIGHUP.
 int RunInteractiveShell();
 
 std::string CurrentDirectory();

@@ -267,6 +267,28 @@ TEST(SystemTest, InteractiveShellRunsOnTheTerminal) {
   EXPECT_EQ(run.error, "");
 }
 
+// What a BBS leaks into its doors (and the caller's own connection) stays out of the
+// sysop's shell: it gets the terminal and nothing else.
+TEST(SystemTest, TheShellGetsNoOtherDescriptor) {
+  const ChildRun run =
+      RunOnPty("xterm", "echo FDS:$(ls /proc/$$/fd | tr '\\n' ,)END; exit 0\r", [] {
+        setenv("SHELL", "/bin/sh", 1);
+        const int leaked = open("/dev/null", O_RDONLY);  // no close-on-exec, as a host leaves it
+        dup2(leaked, 57);
+        int sockets[2];
+        socketpair(AF_UNIX, SOCK_STREAM, 0, sockets);
+        dup2(sockets[0], 59);
+        (void)!write(1, "Hi\r\n", 4);
+        return std::to_string(platform::RunInteractiveShell());
+      });
+  EXPECT_EQ(run.report, "0");
+  const size_t listed = run.terminal.find("FDS:0");
+  ASSERT_NE(listed, std::string::npos) << run.terminal;
+  const std::string fds = run.terminal.substr(listed, run.terminal.find("END", listed) - listed);
+  EXPECT_EQ(fds.find(",57,"), std::string::npos) << fds;
+  EXPECT_EQ(fds.find(",59,"), std::string::npos) << fds;
+}
+
 TEST(SystemTest, AHangupEndsTheShell) {
   const ChildRun run = RunOnPty("xterm", "", [] {
     setenv("SHELL", "/bin/sh", 1);
