@@ -7,10 +7,11 @@
 // within its maximum length and holds no control character or high byte, and the door's
 // cursor stays on the caller's screen.
 //
-// Input: max length, time-out seconds, a flag byte (1 auto return, 2 echo, 4 ANSI,
-// 8 colour, 16 the caller hangs up instead of only ending its input, 32 a prompt with
-// markup, 64 a local run, 128 the ANSI detection reads first), then the caller's bytes;
-// after a cut mark "\n--8<--\n", the sysop's keys (a character, or NUL and a scan code).
+// Input: max length (bit 7: the line carries telnet, as a door32 host's raw telnet
+// stream does), time-out seconds, a flag byte (1 auto return, 2 echo, 4 ANSI, 8 colour,
+// 16 the caller hangs up instead of only ending its input, 32 a prompt with markup, 64 a
+// local run, 128 the ANSI detection reads first), then the caller's bytes; after a cut
+// mark "\n--8<--\n", the sysop's keys (a character, or NUL and a scan code).
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -83,7 +84,9 @@ inline constexpr size_t kMaxInput = 32768;
 // One input; throws InvariantBroken when a check fails.
 inline void RunOne(const uint8_t* data, size_t size) {
   varnok_fuzz::FuzzInput in(data, size);
-  const int max_length = in.Byte() % 100;
+  const uint8_t length_byte = in.Byte();
+  const int max_length = (length_byte & 0x7f) % 100;
+  const bool telnet = (length_byte & 0x80) != 0;
   const int32_t timeout = in.Byte() % 120;
   const uint8_t flags = in.Byte();
   const std::vector<std::string> files = in.Files();
@@ -107,6 +110,7 @@ inline void RunOne(const uint8_t* data, size_t size) {
   t->caller.dropfile_path = "DOOR.SYS";
   for (const auto& key : keys) t->console.PushKey(key);
 
+  if (t->line && telnet) t->line->UseTelnet();
   if (t->line) {
     t->line->RegisterCarrierHandler([&t] { door::CarrierLost(*t); });
     t->line->EnableCarrierNotification(true);

@@ -200,6 +200,10 @@ def input_line_seeds():
     write("input_line", "ansi_detection", bytes([3, 0, 2 | 128]) + b"\x1b[24;1Ryes\r")
     write("input_line", "telnet", bytes([20, 30, 2 | 4]) +
           b"\xff\xfb\x01\xff\xfd\x03\xff\xfa\x18\x00\xff\xf0ab\xff\xffc\r\n\x00")
+    # A telnet line: the ANSI detection's answer with commands inside, keys with CR NUL.
+    write("input_line", "telnet_line", bytes([0x80 | 20, 30, 2 | 4 | 128]) +
+          b"\xff\xfb\x18\x1b\xff\xf1[24;\xff\xfa\x1f\x00\x50\x00\x18\xff\xf080R"
+          b"\xff\xfd\x03ab\xff\xffc\r\x00d\xff\xfa\x18" + b"x" * 600 + b"\r\n")
     write("input_line", "sysop_keys", bytes([0, 0, 2 | 4 | 8 | 16]) + b"abc" + CUT +
           b"\0\x3d\0\x48x\0\x3f\x1b")
     write("input_line", "local", bytes([5, 0, 2 | 64]) + CUT + b"hi\r")

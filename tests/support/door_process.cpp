@@ -1,12 +1,15 @@
 #include "support/door_process.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -44,9 +47,54 @@ termios CookedMode() {
   return t;
 }
 
-// A descriptor moved out of the way of 0..3, so that dup2 into place cannot close it.
+// A descriptor moved out of the way of 0..5, so that dup2 into place cannot close it.
 int Lift(int fd) {
   return fd < 0 ? -1 : fcntl(fd, F_DUPFD, 10);
+}
+
+// A connected TCP pair on the loopback interface: the caller's end and the door's.
+void TcpPair(int& caller, int& door) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error("tcp listener");
+  caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (caller < 0 || connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    throw std::runtime_error("tcp connect");
+  door = accept(listener, nullptr, nullptr);
+  close(listener);
+  if (door < 0) throw std::runtime_error("tcp accept");
+  const int one = 1;
+  setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  setsockopt(door, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+// An answer to a cursor-position request as a telnet client may send it, commands
+// around and inside it: WILL TTYPE, NOP after the ESC, a NAWS after the row, DO SGA.
+std::string WithTelnetCommands(const std::string& reply) {
+  std::string out = "\xff\xfb\x18";
+  for (const char c : reply) {
+    out += c;
+    if (c == '\x1b') out += "\xff\xf1";
+    if (c == ';') out += std::string("\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0", 9);
+  }
+  return out + "\xff\xfd\x03";
+}
+
+// Keys as a telnet client without BINARY sends them.
+std::string AsTelnetKeys(const std::string& keys) {
+  std::string out;
+  for (const char c : keys) {
+    out += c;
+    if (c == '\r') out += '\0';
+    if (c == '\xff') out += '\xff';
+  }
+  return out;
 }
 
 }  // namespace
@@ -78,10 +126,24 @@ std::string TempDir::Read(const std::string& name) const {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-DoorProcess::DoorProcess(const DoorOptions& options) {
+DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.telnet_caller) {
   int parent_side = -1;
   int child_side = -1;
-  if (options.line == LineKind::kPty) {
+  const bool inherited =
+      options.line == LineKind::kInheritedTcp || options.line == LineKind::kInheritedUnix;
+  int terminal_side = -1;  // the BBS's terminal's slave (bbs_terminal)
+  if (options.bbs_terminal) {
+    termios mode = CookedMode();
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&bbs_terminal_, &terminal_side, nullptr, &mode, &size) != 0)
+      throw std::runtime_error("openpty");
+    fcntl(bbs_terminal_, F_SETFD, FD_CLOEXEC);
+  }
+  if (options.line == LineKind::kInheritedTcp) {
+    TcpPair(parent_side, child_side);
+  } else if (options.line == LineKind::kPty) {
     termios mode = CookedMode();
     winsize size{};
     size.ws_row = 25;
@@ -100,6 +162,10 @@ DoorProcess::DoorProcess(const DoorOptions& options) {
     }
   }
   fcntl(parent_side, F_SETFD, FD_CLOEXEC);
+  if (inherited) {
+    bbs_fd_ = fcntl(child_side, F_DUPFD_CLOEXEC, 10);  // the BBS keeps the connection
+    if (bbs_fd_ < 0) throw std::runtime_error("dup");
+  }
   int clock_pipe[2] = {-1, -1};
   if (options.clock_control && pipe2(clock_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   if (options.capture_stderr) {
@@ -138,24 +204,34 @@ DoorProcess::DoorProcess(const DoorOptions& options) {
     // console stays headless and never takes over the terminal the tests run in.
     setsid();
     if (pty) ioctl(child_side, TIOCSCTTY, 0);
+    if (terminal_side >= 0) ioctl(terminal_side, TIOCSCTTY, 0);
     const int line = Lift(child_side);
     const int clock_in = Lift(clock_pipe[0]);
+    const int terminal = Lift(terminal_side);
     const int err = options.capture_stderr ? Lift(stderr_fd_)
+                    : terminal >= 0        ? Lift(terminal)
                     : pty                  ? Lift(child_side)
                                            : open("/dev/null", O_WRONLY);
     const int err_lifted = Lift(err);
-    dup2(line, 0);
-    dup2(line, 1);
+    const int null_in = open("/dev/null", O_RDWR);
+    const int stdio = terminal >= 0 ? terminal : inherited ? Lift(null_in) : line;
+    dup2(stdio, 0);
+    dup2(stdio, 1);
     dup2(err_lifted, 2);
     if (clock_in >= 0) dup2(clock_in, 3);
+    if (inherited) dup2(line, kInheritedFd);
     // No other test door's line may stay open in this one: a hang-up of that door would
     // go unseen.
-    close_range(clock_in >= 0 ? 4 : 3, ~0U, 0);
+    close_range(inherited ? kInheritedFd + 1 : clock_in >= 0 ? 4 : 3, ~0U, 0);
+    if (inherited && clock_in < 0) close(3);
+    if (inherited) close(4);
     if (chdir(directory.c_str()) != 0) _exit(127);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(child_side);
+  if (terminal_side >= 0) close(terminal_side);
+  pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   fd_ = parent_side;
   if (options.clock_control) {
     close(clock_pipe[0]);
@@ -168,9 +244,8 @@ DoorProcess::~DoorProcess() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  if (fd_ >= 0) close(fd_);
-  if (clock_fd_ >= 0) close(clock_fd_);
-  if (stderr_fd_ >= 0) close(stderr_fd_);
+  for (int fd : {fd_, clock_fd_, stderr_fd_, bbs_fd_, bbs_terminal_, pidfd_})
+    if (fd >= 0) close(fd);
 }
 
 void DoorProcess::AdvanceClock(int64_t ms) {
@@ -197,7 +272,7 @@ bool DoorProcess::PumpOnce(int timeout_ms) {
   transcript += bytes;
   terminal.Feed(bytes);
   const std::string replies = terminal.TakeReplies();
-  if (!replies.empty()) Type(replies);
+  if (!replies.empty()) SendRaw(telnet_caller_ ? WithTelnetCommands(replies) : replies);
   return true;
 }
 
@@ -225,6 +300,10 @@ bool DoorProcess::WaitForText(const std::string& text, int timeout_ms) {
 }
 
 void DoorProcess::Type(const std::string& keys) {
+  SendRaw(telnet_caller_ ? AsTelnetKeys(keys) : keys);
+}
+
+void DoorProcess::SendRaw(const std::string& keys) {
   size_t sent = 0;
   while (fd_ >= 0 && sent < keys.size()) {
     const ssize_t n = send(fd_, keys.data() + sent, keys.size() - sent, MSG_NOSIGNAL);
@@ -244,14 +323,48 @@ void DoorProcess::HangUp() {
   fd_ = -1;
 }
 
+void DoorProcess::ResetConnection() {
+  if (fd_ < 0) return;
+  const linger reset{1, 0};
+  setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  HangUp();
+}
+
+int DoorProcess::UnreadByTheDoor() const {
+  int bytes = 0;
+  if (bbs_fd_ < 0 || ioctl(bbs_fd_, FIONREAD, &bytes) != 0) return -1;
+  return bytes;
+}
+
+std::string DoorProcess::BbsTerminalOutput() {
+  for (;;) {
+    pollfd p{bbs_terminal_, POLLIN, 0};
+    if (bbs_terminal_ < 0 || poll(&p, 1, 0) <= 0) break;
+    char buf[4096];
+    const ssize_t n = read(bbs_terminal_, buf, sizeof buf);
+    if (n <= 0) break;
+    bbs_terminal_output_.append(buf, static_cast<size_t>(n));
+  }
+  return bbs_terminal_output_;
+}
+
 void DoorProcess::Signal(int signal_number) {
   if (pid_ > 0) kill(pid_, signal_number);
 }
 
 int DoorProcess::WaitForExit(int timeout_ms) {
   const int64_t deadline = MonotonicNowMs() + timeout_ms;
-  while (fd_ >= 0 && !ended_ && MonotonicNowMs() < deadline)
-    PumpOnce(static_cast<int>(deadline - MonotonicNowMs()));
+  // Until the door closes the line or, where the BBS keeps the connection open, until
+  // the process has ended.
+  while (fd_ >= 0 && !ended_ && MonotonicNowMs() < deadline) {
+    pollfd p[2] = {{fd_, POLLIN, 0}, {pidfd_, POLLIN, 0}};
+    if (poll(p, pidfd_ >= 0 ? 2 : 1, static_cast<int>(deadline - MonotonicNowMs())) <= 0) continue;
+    if (p[0].revents != 0) PumpOnce(0);
+    if (pidfd_ >= 0 && p[1].revents != 0) {
+      Drain();
+      break;
+    }
+  }
   // The line is closed at the very end; the process follows at once.
   return Reap(static_cast<int>(std::max<int64_t>(0, deadline - MonotonicNowMs())));
 }

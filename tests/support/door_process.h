@@ -24,7 +24,16 @@ namespace fs = std::filesystem;
 enum class LineKind {
   kSocketPair,  // descriptors 0 and 1 are one end of a socket pair; no controlling terminal
   kPty,  // descriptors 0 and 1 are the slave of a cooked pseudo-terminal, its controlling tty
+  // DOOR32.SYS: the caller's connection is descriptor kInheritedFd in the door, a TCP
+  // socket or a Unix-domain socket, and the BBS keeps its own copy of it open (so the
+  // door's end never reads as closed to the caller); standard input and output are
+  // /dev/null, as Synchronet leaves them, or the BBS's node terminal (bbs_terminal).
+  kInheritedTcp,
+  kInheritedUnix,
 };
+
+// The descriptor an inherited connection has in the door (DOOR32.SYS line 2).
+inline constexpr int kInheritedFd = 5;
 
 struct DoorOptions {
   fs::path program;                        // the varn10 to run
@@ -40,6 +49,14 @@ struct DoorOptions {
   // kSocketPair: the smallest buffers the kernel allows on the line, so that a caller
   // who stops reading soon holds the door's output up.
   bool small_line_buffers = false;
+  // Inherited kinds: standard input, output and error are the slave of a pseudo-terminal
+  // of the BBS's, which is the door's controlling terminal too (as Maximus NG leaves its
+  // door32 doors); BbsTerminalOutput tells what appeared there.
+  bool bbs_terminal = false;
+  // The caller is a telnet client that has not negotiated BINARY: Type sends Enter as
+  // CR NUL and 255 as IAC IAC, and the answers to cursor-position requests come with
+  // telnet commands around and inside them.
+  bool telnet_caller = false;
 };
 
 // A temporary directory, removed with everything in it at the end.
@@ -78,8 +95,16 @@ class DoorProcess {
   void Type(const std::string& keys);
   void AdvanceClock(int64_t ms);
 
+  // Bytes as they are, without the telnet client's changes (negotiation, say).
+  void SendRaw(const std::string& bytes);
   // The caller hangs up: the test's side of the line is closed.
   void HangUp();
+  // Inherited TCP: the connection is reset (an RST instead of an orderly close).
+  void ResetConnection();
+  // Inherited kinds: bytes the caller sent that the door left unread on its side.
+  int UnreadByTheDoor() const;
+  // bbs_terminal: everything the door wrote on the BBS's terminal.
+  std::string BbsTerminalOutput();
   void Signal(int signal_number);
 
   // Reads (while the line is still the test's) until the door closes it, then reaps the
@@ -104,7 +129,12 @@ class DoorProcess {
  private:
   bool PumpOnce(int timeout_ms);  // false at the end of the line
   pid_t pid_ = -1;
+  int pidfd_ = -1;  // readable once the process has ended
   int fd_ = -1;
+  int bbs_fd_ = -1;        // the BBS's own copy of the door's end (inherited kinds)
+  int bbs_terminal_ = -1;  // the master of the BBS's terminal (bbs_terminal)
+  std::string bbs_terminal_output_;
+  bool telnet_caller_ = false;
   int clock_fd_ = -1;
   int stderr_fd_ = -1;
   bool ended_ = false;

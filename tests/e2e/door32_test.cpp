@@ -1,0 +1,195 @@
+// varn10 started the way today's BBSes start native doors: a DOOR32.SYS names the
+// caller's connection, which the BBS leaves open in the door as an inherited descriptor
+// (a TCP socket, as Synchronet does, or a Unix-domain socket, as Maximus NG does), with
+// standard input and output the BBS's own. Some hosts pass the caller's raw telnet
+// stream on; others hand over plain bytes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <string>
+
+#include "common/score_file.h"
+#include "support/door_process.h"
+#include "support/scripted_caller.h"
+
+namespace {
+
+using testing_support::DoorOptions;
+using testing_support::DoorProcess;
+using testing_support::LineKind;
+using testing_support::ScriptedCaller;
+using testing_support::TempDir;
+
+constexpr const char* kCaller = "Door Caller";
+
+// DOOR32.SYS with LF lines: comm type, handle, baud, BBS, record, name, alias, level,
+// minutes, emulation, node.
+std::string Door32Sys(const std::string& handle, const std::string& emulation = "ANSI") {
+  return "2\n" + handle + "\n38400\nTest BBS 1.0\n7\n" + kCaller + "\n" + kCaller + "\n100\n60\n" +
+         emulation + "\n3\n";
+}
+
+struct Door32Node {
+  TempDir dir{"varnok-door32"};
+  std::unique_ptr<DoorProcess> door;
+
+  void Start(DoorOptions options, const std::string& drop_file = "door32.sys",
+             const std::string& handle = std::to_string(testing_support::kInheritedFd)) {
+    dir.Write("VARN.CFG", drop_file + "\nTest BBS\nSys\nOp\n0,9,VARN.BUL\n");
+    dir.Write(drop_file, Door32Sys(handle));
+    dir.Write("VARN.USR", std::string("\"12-22-2026\",\"") + kCaller + "\",0\r\n");
+    options.program = VARNOK_BUILD_DIR "/varn10";
+    options.directory = dir.path();
+    if (options.args.empty()) options.args = {"VARN.CFG"};
+    options.env = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"},
+                   {"VARNOK_TEST_ROLLS", ScriptedCaller::kRolls},
+                   {"TERM", "xterm"}};
+    door = std::make_unique<DoorProcess>(options);
+  }
+  long Score() const {
+    const auto entries = common::ParseScoreFile(dir.Read("VARN.SCR"));
+    return entries.size() == 1 && entries[0].name == kCaller ? entries[0].score : -1;
+  }
+};
+
+// Negotiation as a telnet client sends it at the start: WILL NAWS, WILL TTYPE, DO ECHO,
+// DO SGA, and the terminal type asked for.
+const std::string kNegotiation =
+    std::string("\xff\xfb\x1f\xff\xfb\x18\xff\xfd\x01\xff\xfd\x03", 12) +
+    std::string("\xff\xfa\x18\x00", 4) + "ANSI" + "\xff\xf0";
+// A window resized in the middle of the game.
+const std::string kResize = std::string("\xff\xfa\x1f\x00\x84\x00\x2c\xff\xf0", 9);
+
+struct GameCase {
+  const char* name;
+  LineKind line;
+  bool telnet_stream;  // the host passes the caller's telnet on
+  bool bbs_terminal;   // standard I/O on the BBS's node terminal (Maximus NG)
+};
+
+class Door32Game : public ::testing::TestWithParam<GameCase> {};
+
+TEST_P(Door32Game, AWholeGameOnTheInheritedConnection) {
+  const GameCase& c = GetParam();
+  Door32Node node;
+  DoorOptions options;
+  options.line = c.line;
+  options.telnet_caller = c.telnet_stream;
+  options.bbs_terminal = c.bbs_terminal;
+  options.capture_stderr = !c.bbs_terminal;
+  if (!c.telnet_stream) options.args = {"VARN.CFG", "NOTELNET"};
+  node.Start(options, c.telnet_stream ? "door32.sys" : "DOOR32.SYS");
+  DoorProcess& door = *node.door;
+  if (c.telnet_stream) door.SendRaw(kNegotiation);
+
+  ScriptedCaller caller;
+  while (!caller.done()) {
+    ASSERT_TRUE(caller.WaitReady(door)) << caller.why();
+    if (c.telnet_stream && caller.step() == ScriptedCaller::kFirstTurn + 9) door.SendRaw(kResize);
+    door.Type(caller.TakeKey());
+  }
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_EQ(node.Score(), ScriptedCaller::kScore);
+  // The last Enter's NUL was read: nothing is left for the BBS on the connection.
+  EXPECT_EQ(door.UnreadByTheDoor(), 0);
+  // Standard output, error and the BBS's terminal are the BBS's: nothing went there.
+  if (c.bbs_terminal) {
+    EXPECT_EQ(door.BbsTerminalOutput(), "");
+  } else {
+    EXPECT_EQ(door.StandardError(), "");
+  }
+  // DOOR32.SYS is only read.
+  EXPECT_EQ(node.dir.Read(c.telnet_stream ? "door32.sys" : "DOOR32.SYS"),
+            Door32Sys(std::to_string(testing_support::kInheritedFd)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, Door32Game,
+    ::testing::Values(GameCase{"TelnetStreamOnTcp", LineKind::kInheritedTcp, true, false},
+                      GameCase{"TelnetStreamOnAUnixSocketWithTheBbsTerminal",
+                               LineKind::kInheritedUnix, true, true},
+                      GameCase{"PlainBytesOnTcp", LineKind::kInheritedTcp, false, false}),
+    [](const ::testing::TestParamInfo<GameCase>& info) { return std::string(info.param.name); });
+
+// On a host whose socket carries plain bytes (NOTELNET), a 255 the caller types is just a
+// byte the door ignores; on a telnet stream it would start a command.
+TEST(Door32, PlainBytesTakeA255AsAByte) {
+  Door32Node node;
+  DoorOptions options;
+  options.line = LineKind::kInheritedTcp;
+  options.args = {"VARN.CFG", "NOTELNET"};
+  node.Start(options);
+  ScriptedCaller caller;
+  ASSERT_TRUE(caller.WaitReady(*node.door)) << caller.why();
+  node.door->SendRaw(std::string("\xff\r", 2));  // ENTER right after the 255
+  caller.TakeKey();
+  ASSERT_TRUE(caller.WaitReady(*node.door)) << caller.why();  // the instructions offer
+}
+
+enum class Leave { kEndOfInput, kReset, kSighup, kSigterm };
+
+struct LeaveCase {
+  const char* name;
+  Leave how;
+};
+
+class Door32HangUp : public ::testing::TestWithParam<LeaveCase> {};
+
+TEST_P(Door32HangUp, EndsTheDoorThroughCarrierLoss) {
+  Door32Node node;
+  DoorOptions options;
+  options.line = LineKind::kInheritedTcp;
+  options.telnet_caller = true;
+  options.capture_stderr = true;
+  node.Start(options);
+  ScriptedCaller caller;
+  while (caller.step() < ScriptedCaller::kFirstTurn + 3)
+    ASSERT_TRUE(caller.PlayStep(*node.door)) << caller.why();
+  ASSERT_TRUE(caller.WaitReady(*node.door)) << caller.why();
+  switch (GetParam().how) {
+    case Leave::kEndOfInput:
+      node.door->HangUp();
+      break;
+    case Leave::kReset:
+      node.door->ResetConnection();
+      break;
+    case Leave::kSighup:
+      node.door->Signal(SIGHUP);
+      break;
+    case Leave::kSigterm:
+      node.door->Signal(SIGTERM);
+      break;
+  }
+  EXPECT_EQ(node.door->WaitForExit(2000), 0);  // the orderly end, and nothing left running
+  // The game cut off counts toward today's games.
+  EXPECT_NE(node.dir.Read("VARN.USR").find(std::string("\"") + kCaller + "\",1\r\n"),
+            std::string::npos);
+  EXPECT_EQ(node.door->StandardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Door32HangUp,
+                         ::testing::Values(LeaveCase{"EndOfInput", Leave::kEndOfInput},
+                                           LeaveCase{"Reset", Leave::kReset},
+                                           LeaveCase{"Sighup", Leave::kSighup},
+                                           LeaveCase{"Sigterm", Leave::kSigterm}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A handle that names no connection: reported and trapped, never a door waiting on
+// nothing.
+TEST(Door32, ABadHandleIsTrappedNotAHang) {
+  for (const std::string handle : {"9", "abc", "", "-1"}) {
+    SCOPED_TRACE("handle \"" + handle + "\"");
+    Door32Node node;
+    DoorOptions options;
+    options.line = LineKind::kInheritedTcp;
+    node.Start(options, "DOOR32.SYS", handle);
+    EXPECT_EQ(node.door->WaitForExit(5000), 1);
+    const std::string log = node.dir.Read("LINTEL.ERR");
+    EXPECT_EQ(log.substr(0, 33), "Lintel: ERROR #  52  in Line 1010") << log;
+  }
+}
+
+}  // namespace
