@@ -24,6 +24,8 @@ enum class DropFileKind : int {
   Door32Sys = 11,
 };
 
+enum class CallerCharset : int16_t { kCp437 = 0, kUtf8 = 1 };
+
 // Values a reader keeps only so that its writer can put them back.
 struct CarriedValues {
   // Text drop files: carried lines by line number (1-based), as read (normally trimmed);
@@ -84,6 +86,10 @@ struct CallerRecord {
   // left open for the door, as the file names it (dropfile::ParseCommHandle checks it).
   int16_t comm_type = 0;
   std::string comm_handle;
+  // The character set of the caller's terminal: code page 437, which every screen is
+  // made in, or UTF-8, which the caller's line translates to and from (the local screen
+  // and the files stay code page 437).
+  CallerCharset caller_charset = CallerCharset::kCp437;
 
   CarriedValues carried;
 };

@@ -44,6 +44,10 @@ class CallerLine {
   // the door sends goes out as IAC IAC. Nothing is ever negotiated or answered. Lines
   // that carry no telnet may ignore it.
   virtual void UseTelnet() {}
+  // The caller's terminal takes UTF-8 (on) or code page 437 (off, as at the start): the
+  // door's code page 437 output goes out as UTF-8, with control bytes and escape
+  // sequences as they are, and the caller's UTF-8 comes in as code page 437 bytes.
+  virtual void UseUtf8(bool /*on*/) {}
 
   // Carrier-loss notification: when enabled, a call that finds the carrier gone calls
   // the handler once (the handler may throw to end the program).

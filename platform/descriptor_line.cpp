@@ -63,11 +63,17 @@ void DescriptorLine::Close() {
 }
 
 void DescriptorLine::Deliver(std::string_view wire) {
-  if (!telnet_) {
+  if (!telnet_ && !utf8_) {
     buffer_.append(wire);
     return;
   }
-  telnet_->Decode(wire, buffer_);
+  if (!utf8_) {
+    telnet_->Decode(wire, buffer_);
+    return;
+  }
+  std::string data;
+  if (telnet_) telnet_->Decode(wire, data);
+  utf8_in_.Decode(telnet_ ? std::string_view(data) : wire, buffer_);
 }
 
 void DescriptorLine::Fill() {
@@ -174,9 +180,17 @@ ssize_t DescriptorLine::Write(std::string_view bytes) {
 
 void DescriptorLine::SendText(std::string_view text) {
   if (!open_) return;
-  std::string escaped;
-  if (telnet_) TelnetEscape(text, escaped);
-  const std::string_view bytes = telnet_ ? std::string_view(escaped) : text;
+  // Through the codecs on the way out: code page 437 to UTF-8, then telnet's 255 doubled.
+  std::string utf8, escaped;
+  std::string_view bytes = text;
+  if (utf8_) {
+    Cp437ToUtf8Output(bytes, utf8);
+    bytes = utf8;
+  }
+  if (telnet_) {
+    TelnetEscape(bytes, escaped);
+    bytes = escaped;
+  }
   size_t done = 0;
   while (done < bytes.size() && !Lost() && !stalled_) {
     const ssize_t n = Write(bytes.substr(done));

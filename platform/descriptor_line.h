@@ -13,6 +13,7 @@
 #include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/telnet_codec.h"
+#include "platform/utf8_codec.h"
 
 namespace platform {
 
@@ -38,6 +39,7 @@ class DescriptorLine : public CallerLine {
   }
   bool OutputStalled() const { return stalled_; }
   void UseTelnet() override;
+  void UseUtf8(bool on) override { utf8_ = on; }
 
   // The memory the input buffer holds: bounded whatever the caller sends.
   size_t BufferCapacity() const { return buffer_.capacity(); }
@@ -80,6 +82,8 @@ class DescriptorLine : public CallerLine {
   int64_t output_deadline_ms_ = -1;
   bool stalled_ = false;
   std::unique_ptr<TelnetDecoder> telnet_;
+  bool utf8_ = false;
+  Utf8InputDecoder utf8_in_;
   std::string buffer_;
   size_t read_pos_ = 0;
 };

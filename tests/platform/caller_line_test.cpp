@@ -130,6 +130,24 @@ TEST_F(FdLineTest, ATelnetLineDecodesInputAndEscapesOutput) {
   EXPECT_EQ(ReadPeer(), "x\xff\xffy");
 }
 
+// A UTF-8 caller: the door's code page 437 goes out as UTF-8 with its escape sequences as
+// they are, and the caller's UTF-8 comes in as code page 437, however the reads cut it.
+TEST_F(FdLineTest, AUtf8LineTranslatesBothWays) {
+  line->UseUtf8(true);
+  line->SendText("\x1b[1;31m\xc9\xcd\xbb\x1b[0m A");
+  EXPECT_EQ(ReadPeer(), "\x1b[1;31m\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\x1b[0m A");
+  const std::string typed = "\xc3\xa9x\xe2\x95\x94\xf0\x9f\x98\x80y";  // é x ╔ (an emoji) y
+  std::string got;
+  for (const char c : typed) {
+    ASSERT_EQ(write(fds[1], &c, 1), 1);
+    while (line->CharWaiting()) got += static_cast<char>(line->ReadChar());
+  }
+  EXPECT_EQ(got, "\x82x\xc9y");  // é and ╔ in code page 437; no emoji there: dropped
+  line->UseUtf8(false);
+  line->SendText("\xc9");
+  EXPECT_EQ(ReadPeer(), "\xc9");
+}
+
 TEST_F(FdLineTest, AClosingTelnetLineReadsTheNulOfTheLastEnter) {
   line->UseTelnet();
   ASSERT_EQ(write(fds[1], "\r", 1), 1);
