@@ -43,8 +43,9 @@ struct DoorState {
   std::string bbs_name;
   std::string sysop_first_name, sysop_last_name, sysop_name;
 
-  std::string command_tail;   // upper-cased, leading blanks removed
-  std::string command_flags;  // the same after the configuration path: the flags' words
+  std::string command_tail;     // upper-cased, leading blanks removed
+  std::string command_flags;    // the same after the configuration path: the flags' words
+  bool charset_forced = false;  // UTF8 or CP437 among the flags: no detection
 
   int help_shown = 0;
   int chat_active = 0;

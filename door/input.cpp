@@ -4,6 +4,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -338,6 +339,61 @@ void CarrierLost(Door& door) {
   DoorExit(door, "N");
 }
 
+namespace {
+
+// A cursor-position report, ESC [ row ; column R, as the caller's terminal sends it.
+struct CursorReport {
+  bool answered = false;  // a "[" came: the terminal speaks ANSI
+  int row = 0, col = 0;   // 0 when the report was not complete or not well formed
+};
+
+// Reads the caller's answer to a cursor-position request until it is complete or the
+// deadline passes; a hang-up ends the door.
+CursorReport ReadCursorReport(Door& door, platform::CallerLine& line, int64_t deadline) {
+  CursorReport report;
+  int numbers[2] = {0, 0};
+  int field = -1;  // -1 before "[", then 0 (row) and 1 (column)
+  bool digits[2] = {false, false};
+  for (;;) {
+    // The carrier test reads what has arrived into the line's buffer, so it comes before
+    // the buffer is emptied: a reply taken in by it must not wait unseen behind the poll.
+    if (line.CarrierLost()) CarrierLost(door);
+    while (line.CharWaiting()) {
+      const uint8_t ch = line.ReadChar();
+      if (ch == '[') {
+        report.answered = true;
+        field = 0;
+        numbers[0] = numbers[1] = 0;
+        digits[0] = digits[1] = false;
+      } else if (field >= 0 && ch >= '0' && ch <= '9') {
+        numbers[field] = std::min(numbers[field] * 10 + (ch - '0'), 9999);
+        digits[field] = true;
+      } else if (field == 0 && ch == ';') {
+        field = 1;
+      } else if (report.answered && ch == 'R') {
+        if (field == 1 && digits[0] && digits[1]) {
+          report.row = numbers[0];
+          report.col = numbers[1];
+        }
+        return report;
+      }
+    }
+    if (door.clock.MonotonicMs() >= deadline) return report;
+    std::vector<pollfd> fds;
+    if (line.InputFd() >= 0) fds.push_back({line.InputFd(), POLLIN, 0});
+    // A hang-up ends the wait too (the line then reports the carrier lost).
+    if (platform::HangupFd() >= 0) fds.push_back({platform::HangupFd(), POLLIN, 0});
+    door.console.Present();
+    door.clock.Wait(fds, deadline);
+  }
+}
+
+// One character that is three bytes in UTF-8 and one cell on the screen ("─", U+2500): a
+// UTF-8 terminal moves its cursor by one column for it, a code page 437 terminal by three.
+constexpr std::string_view kThreeByteGlyph = "\xe2\x94\x80";
+
+}  // namespace
+
 void DetectAnsi(Door& door) {
   auto& caller = door.caller;
   if (caller.local_mode == 1 || !door.line) {
@@ -350,31 +406,23 @@ void DetectAnsi(Door& door) {
   line.SendText("\x1b[6n");
 
   // The reply is ESC [ row ; col R. Wait for all of it (so that none of it is taken for
-  // typed keys later), but never longer than two seconds.
+  // typed keys later), but never longer than two seconds, the character-set question
+  // included: a caller who answers at once is asked it at once.
   const int64_t deadline = door.clock.MonotonicMs() + platform::TickSecondsToMs(2);
-  bool answered = false;
-  for (;;) {
-    // The carrier test reads what has arrived into the line's buffer, so it comes before
-    // the buffer is emptied: a reply taken in by it must not wait unseen behind the poll.
-    if (line.CarrierLost()) CarrierLost(door);
-    while (line.CharWaiting()) {
-      const uint8_t ch = line.ReadChar();
-      if (ch == '[') answered = true;
-      if (answered && ch == 'R') {
-        caller.ansi_enabled = -1;
-        line.PurgeInput();
-        return;
-      }
-    }
-    if (door.clock.MonotonicMs() >= deadline) break;
-    std::vector<pollfd> fds;
-    if (line.InputFd() >= 0) fds.push_back({line.InputFd(), POLLIN, 0});
-    // A hang-up ends the wait too (the line then reports the carrier lost).
-    if (platform::HangupFd() >= 0) fds.push_back({platform::HangupFd(), POLLIN, 0});
-    door.console.Present();
-    door.clock.Wait(fds, deadline);
+  const CursorReport first = ReadCursorReport(door, line, deadline);
+  if (first.answered) caller.ansi_enabled = -1;
+  if (first.row > 0 && !door.state.charset_forced) {
+    line.SendText(kThreeByteGlyph);
+    line.SendText("\x1b[6n");
+    const CursorReport second = ReadCursorReport(door, line, deadline);
+    const bool utf8 = second.row == first.row && second.col == first.col + 1;
+    caller.caller_charset = utf8 ? dropfile::CallerCharset::kUtf8 : dropfile::CallerCharset::kCp437;
+    // What the question drew (one cell or three) is blanked, the cursor put back.
+    const std::string back =
+        "\x1b[" + std::to_string(first.row) + ";" + std::to_string(first.col) + "H";
+    line.SendText(back + "   " + back);
+    line.UseUtf8(utf8);
   }
-  if (answered) caller.ansi_enabled = -1;
   line.PurgeInput();
 }
 

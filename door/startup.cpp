@@ -198,6 +198,21 @@ void ReadCallerRecord(Door& door) {
   EndProgram(door);
 }
 
+// UTF8 or CP437 after the configuration path says what the caller's terminal takes (a
+// host that translates for its callers itself wants CP437); otherwise the ANSI detection
+// finds it out.
+void ReadForcedCharset(Door& door) {
+  const std::string& flags = door.state.command_flags;
+  if (Contains(flags, "CP437")) {
+    door.caller.caller_charset = dropfile::CallerCharset::kCp437;
+  } else if (Contains(flags, "UTF8")) {
+    door.caller.caller_charset = dropfile::CallerCharset::kUtf8;
+  } else {
+    return;
+  }
+  door.state.charset_forced = true;
+}
+
 void Normalise(dropfile::CallerRecord& c) {
   if (c.first_name.empty()) {
     const size_t blank = c.caller_name.find(' ');
@@ -312,12 +327,14 @@ void DoorStartup(Door& door, const std::string& command_tail) {
   }
 
   Normalise(door.caller);
+  ReadForcedCharset(door);
   DrawStatusLine(door);
   if (door.caller.local_mode == 1) return;
 
   if (door.caller.dropfile_kind == static_cast<int>(dropfile::DropFileKind::Door32Sys))
     UseInheritedLine(door);
   OpenCallerLine(door);
+  door.line->UseUtf8(door.caller.caller_charset == dropfile::CallerCharset::kUtf8);
   door.line->RegisterCarrierHandler([&door] { CarrierLost(door); });
   door.line->EnableCarrierNotification(true);
   // A caller who stops reading ends the session as an idle one does; once the door is

@@ -45,6 +45,7 @@ class FakeLine : public platform::CallerLine {
   }
   bool CarrierLost() override { return open && hung_up; }
   int InputFd() const override { return -1; }
+  void UseUtf8(bool on) override { utf8 = on; }
 
   void Queue(std::string_view bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
 
@@ -55,6 +56,7 @@ class FakeLine : public platform::CallerLine {
   bool open_succeeds = true;
   int fossil_answer = 6484;
   bool hung_up = false;
+  bool utf8 = false;  // UseUtf8's last word
   int opens = 0;
   int closes = 0;
 };

@@ -257,7 +257,9 @@ TEST(DetectAnsi, ATerminalThatAnswersIsSeenAtOnceAndItsReplyIsConsumed) {
   t->caller.ansi_enabled = 0;
   door::DetectAnsi(*t);
   EXPECT_EQ(t->caller.ansi_enabled, -1);
-  EXPECT_EQ(line->sent, " \x1b[6n");
+  // The position, then the character-set question ("─" in UTF-8), its answer the same
+  // position here (a terminal that did not move: code page 437), and the blanking.
+  EXPECT_EQ(line->sent, " \x1b[6n\xe2\x94\x80\x1b[6n\x1b[12;40H   \x1b[12;40H");
   EXPECT_TRUE(line->input.empty());     // nothing left to be taken for keys
   EXPECT_EQ(t.clock.MonotonicMs(), 0);  // no two-second wait
 }
@@ -273,16 +275,23 @@ class ReplyDuringCarrierTest : public door_testing::FakeLine {
     return waiting;
   }
   bool CarrierLost() override {
-    if (!in_char_waiting_ && !replied_ && sent.find("\x1b[6n") != std::string::npos) {
+    if (!in_char_waiting_ && requests_answered_ < Requests()) {
       Queue("\x1b[3;4R");
-      replied_ = true;
+      ++requests_answered_;
     }
     return FakeLine::CarrierLost();
   }
 
  private:
+  int Requests() const {
+    int n = 0;
+    for (size_t at = sent.find("\x1b[6n"); at != std::string::npos;
+         at = sent.find("\x1b[6n", at + 1))
+      ++n;
+    return n;
+  }
+  int requests_answered_ = 0;
   bool in_char_waiting_ = false;
-  bool replied_ = false;
 };
 
 TEST(DetectAnsi, AReplyTakenInByTheCarrierTestIsStillSeen) {
@@ -299,12 +308,66 @@ TEST(DetectAnsi, AReplyTakenInByTheCarrierTestIsStillSeen) {
   EXPECT_EQ(t.clock.MonotonicMs(), 0);  // seen at once, not after the two seconds
 }
 
+// A line with a real terminal at its end: what the door sends is drawn there, and the
+// terminal's answers come back as it sends them.
+class TerminalLine : public door_testing::FakeLine {
+ public:
+  explicit TerminalLine(testing_support::CallerTerminal::Charset charset) : terminal(charset) {}
+  void SendText(std::string_view bytes) override {
+    FakeLine::SendText(bytes);
+    terminal.Feed(bytes);
+    Queue(terminal.TakeReplies());
+  }
+  testing_support::CallerTerminal terminal;
+};
+
+TEST(DetectAnsi, TheCallersCharacterSetIsFoundOutOrForced) {
+  using Charset = testing_support::CallerTerminal::Charset;
+  using dropfile::CallerCharset;
+  struct Case {
+    const char* what;
+    Charset terminal;
+    const char* flags;
+    CallerCharset found;
+  };
+  const Case cases[] = {
+      {"a UTF-8 terminal", Charset::kUtf8, "", CallerCharset::kUtf8},
+      {"a code page 437 terminal", Charset::kCp437, "", CallerCharset::kCp437},
+      {"CP437 forced on a UTF-8 terminal", Charset::kUtf8, "CP437", CallerCharset::kCp437},
+      {"UTF8 forced on a code page 437 terminal", Charset::kCp437, "UTF8", CallerCharset::kUtf8},
+  };
+  for (const Case& c : cases) {
+    TestDoor t;
+    auto fake = std::make_unique<TerminalLine>(c.terminal);
+    auto* line = fake.get();
+    int status = 0;
+    fake->Open(1, status, true);
+    t->line = std::move(fake);
+    t->caller.ansi_enabled = 0;
+    t->state.charset_forced = c.flags[0] != '\0';
+    t->caller.caller_charset =
+        std::string(c.flags) == "UTF8" ? CallerCharset::kUtf8 : CallerCharset::kCp437;
+    door::DetectAnsi(*t);
+    EXPECT_EQ(t->caller.ansi_enabled, -1) << c.what;
+    EXPECT_EQ(t->caller.caller_charset, c.found) << c.what;
+    // Asked only when not forced, answered at once, and nothing of it left on the screen.
+    EXPECT_EQ(line->sent.find("\xe2\x94\x80") != std::string::npos, c.flags[0] == '\0') << c.what;
+    EXPECT_EQ(t.clock.MonotonicMs(), 0) << c.what;
+    EXPECT_EQ(line->terminal.Row(1), std::string(80, ' ')) << c.what;
+    EXPECT_EQ(line->terminal.CursorCol(), 2) << c.what;  // after the probe's blank
+    if (c.flags[0] == '\0') {
+      EXPECT_EQ(line->utf8, c.found == CallerCharset::kUtf8) << c.what;
+    }
+  }
+}
+
 TEST(DetectAnsi, SilenceLeavesTheDropFilesValueAfterTwoSeconds) {
   for (const int16_t before : {0, -1}) {
     TestDoor t;
     t->caller.ansi_enabled = before;
     door::DetectAnsi(*t);
     EXPECT_EQ(t->caller.ansi_enabled, before);
+    EXPECT_EQ(t->caller.caller_charset, dropfile::CallerCharset::kCp437);
     EXPECT_EQ(t.clock.MonotonicMs(), platform::TickSecondsToMs(2));
   }
 }

@@ -23,7 +23,7 @@ int ColourIndex(const VTermColor& colour, int fallback) {
 
 }  // namespace
 
-CallerTerminal::CallerTerminal() : vt_(vterm_new(kRows, kCols)) {
+CallerTerminal::CallerTerminal(Charset charset) : vt_(vterm_new(kRows, kCols)), charset_(charset) {
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &OutputCallback, this);
   screen_ = vterm_obtain_screen(vt_);
@@ -34,12 +34,12 @@ CallerTerminal::~CallerTerminal() {
   vterm_free(vt_);
 }
 
-void CallerTerminal::Feed(std::string_view cp437_bytes) {
+void CallerTerminal::Feed(std::string_view bytes) {
   std::string utf8;
   // NUL is padding on the line; a terminal shows nothing for it.
-  for (char c : cp437_bytes)
+  for (char c : bytes)
     if (c != '\0') utf8 += c;
-  utf8 = common::Cp437StreamToUtf8(utf8);
+  if (charset_ == Charset::kCp437) utf8 = common::Cp437StreamToUtf8(utf8);
   vterm_input_write(vt_, utf8.data(), utf8.size());
 }
 

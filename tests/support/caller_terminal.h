@@ -1,7 +1,8 @@
 #pragma once
 // The caller's own terminal for tests: an independent 80x25 ANSI terminal (libvterm)
-// fed with what the door sends. Bytes are code page 437, turned into UTF-8 on the way
-// in; rows come back as code page 437 text. The terminal answers the cursor-position
+// fed with what the door sends. A code page 437 terminal (the default) takes every byte
+// as one character, turned into UTF-8 on the way in; a UTF-8 terminal takes the bytes as
+// UTF-8. Rows come back as code page 437 text either way. The terminal answers the cursor-position
 // request (ESC[6n) like a real one; the answers wait in Replies() for the test to send.
 #include <cstdint>
 #include <string>
@@ -22,7 +23,9 @@ struct TerminalCell {
 
 class CallerTerminal {
  public:
-  CallerTerminal();
+  enum class Charset { kCp437, kUtf8 };
+
+  explicit CallerTerminal(Charset charset = Charset::kCp437);
   ~CallerTerminal();
   CallerTerminal(const CallerTerminal&) = delete;
   CallerTerminal& operator=(const CallerTerminal&) = delete;
@@ -30,7 +33,8 @@ class CallerTerminal {
   static constexpr int kRows = 25;
   static constexpr int kCols = 80;
 
-  void Feed(std::string_view cp437_bytes);
+  void Feed(std::string_view bytes);
+  void SetCharset(Charset charset) { charset_ = charset; }
   // What the terminal sent back (cursor-position reports); cleared by the call.
   std::string TakeReplies();
 
@@ -48,6 +52,7 @@ class CallerTerminal {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string replies_;
+  Charset charset_;
 };
 
 }  // namespace testing_support
