@@ -8,10 +8,10 @@
 // cursor stays on the caller's screen.
 //
 // Input: max length (bit 7: the line carries telnet, as a door32 host's raw telnet
-// stream does), time-out seconds, a flag byte (1 auto return, 2 echo, 4 ANSI, 8 colour,
-// 16 the caller hangs up instead of only ending its input, 32 a prompt with markup, 64 a
-// local run, 128 the ANSI detection reads first), then the caller's bytes; after a cut
-// mark "\n--8<--\n", the sysop's keys (a character, or NUL and a scan code).
+// stream does), time-out seconds (bit 7: the caller's terminal takes UTF-8), a flag byte (1 auto
+// return, 2 echo, 4 ANSI, 8 colour, 16 the caller hangs up instead of only ending its input, 32 a
+// prompt with markup, 64 a local run, 128 the ANSI detection reads first), then the caller's bytes;
+// after a cut mark "\n--8<--\n", the sysop's keys (a character, or NUL and a scan code).
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -87,7 +87,9 @@ inline void RunOne(const uint8_t* data, size_t size) {
   const uint8_t length_byte = in.Byte();
   const int max_length = (length_byte & 0x7f) % 100;
   const bool telnet = (length_byte & 0x80) != 0;
-  const int32_t timeout = in.Byte() % 120;
+  const uint8_t timeout_byte = in.Byte();
+  const int32_t timeout = (timeout_byte & 0x7f) % 120;
+  const bool utf8 = (timeout_byte & 0x80) != 0;
   const uint8_t flags = in.Byte();
   const std::vector<std::string> files = in.Files();
   const std::string caller_bytes = files[0];
@@ -111,6 +113,7 @@ inline void RunOne(const uint8_t* data, size_t size) {
   for (const auto& key : keys) t->console.PushKey(key);
 
   if (t->line && telnet) t->line->UseTelnet();
+  if (t->line && utf8) t->line->UseUtf8(true);
   if (t->line) {
     t->line->RegisterCarrierHandler([&t] { door::CarrierLost(*t); });
     t->line->EnableCarrierNotification(true);

@@ -204,6 +204,9 @@ def input_line_seeds():
     write("input_line", "telnet_line", bytes([0x80 | 20, 30, 2 | 4 | 128]) +
           b"\xff\xfb\x18\x1b\xff\xf1[24;\xff\xfa\x1f\x00\x50\x00\x18\xff\xf080R"
           b"\xff\xfd\x03ab\xff\xffc\r\x00d\xff\xfa\x18" + b"x" * 600 + b"\r\n")
+    # A UTF-8 caller on a telnet line: glyphs, a sequence split by a command, broken ones.
+    write("input_line", "utf8_line", bytes([0x80 | 30, 0x80 | 30, 2 | 4]) +
+          "é╔".encode() + b"\xe2\xff\xf1\x95\x90" + b"\xc0\xaf\xed\xa0\x80a\xe2\x95b\r\x00")
     write("input_line", "sysop_keys", bytes([0, 0, 2 | 4 | 8 | 16]) + b"abc" + CUT +
           b"\0\x3d\0\x48x\0\x3f\x1b")
     write("input_line", "local", bytes([5, 0, 2 | 64]) + CUT + b"hi\r")

@@ -127,6 +127,7 @@ std::string TempDir::Read(const std::string& name) const {
 }
 
 DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.telnet_caller) {
+  if (options.utf8_terminal) terminal.SetCharset(CallerTerminal::Charset::kUtf8);
   int parent_side = -1;
   int child_side = -1;
   const bool inherited =

@@ -57,6 +57,9 @@ struct DoorOptions {
   // CR NUL and 255 as IAC IAC, and the answers to cursor-position requests come with
   // telnet commands around and inside them.
   bool telnet_caller = false;
+  // The caller's terminal takes UTF-8 (and answers the door's questions as such a
+  // terminal does); code page 437 otherwise.
+  bool utf8_terminal = false;
 };
 
 // A temporary directory, removed with everything in it at the end.
