@@ -1,7 +1,9 @@
 // What a caller's session costs the machine: the real varn10 of a build, started as a BBS
-// starts it ("FD", the caller's line a socket pair) with the real clock, measured from the
-// outside. Idle CPU at the board's prompt, key-to-echo latency with 1, 100 and 500
-// sessions typing at once, resident memory per session, and start to title screen.
+// starts it with the real clock, measured from the outside. Idle CPU at the board's
+// prompt, key-to-echo latency with 1, 100 and 500 sessions typing at once, resident
+// memory per session, and start to title screen; on the standard-I/O line ("FD", a socket
+// pair), on the DOOR32.SYS line (an inherited TCP socket carrying the caller's telnet),
+// and for a caller whose terminal takes UTF-8.
 //
 //   session_bench BUILD_DIR [quick]
 //
@@ -53,25 +55,50 @@ double Percentile(std::vector<double> v, double p) {
   return v[at];
 }
 
-// A game directory for any number of sessions: one configuration, one drop file, and a
-// day log started today (real date) with a high daily limit.
+// How the caller reaches the door.
+enum class Line {
+  kStdio,         // "FD": standard input and output, a socket pair
+  kDoor32Telnet,  // DOOR32.SYS: an inherited TCP socket with the caller's raw telnet
+  kUtf8,          // "FD", the caller's terminal taking UTF-8 (found out by the door)
+};
+
+// What a figure's name says of the line (nothing for the standard-I/O line).
+std::string Suffix(Line line) {
+  return line == Line::kDoor32Telnet ? ", door32 telnet line"
+         : line == Line::kUtf8       ? ", UTF-8 caller"
+                                     : "";
+}
+
+// A game directory for any number of sessions: one configuration and one drop file for
+// each line kind, and a day log started today (real date) with a daily limit no run
+// reaches (every session that reaches the board counts a game when it hangs up).
 class BenchDir {
  public:
   explicit BenchDir(std::string build_dir) : build_dir_(std::move(build_dir)) {
-    dir_.Write("VARN.CFG", "DOOR.SYS\r\nBench BBS\r\nSys\r\nOp\r\n0,999,VARN.BUL\r\n");
+    dir_.Write("VARN.CFG", "DOOR.SYS\r\nBench BBS\r\nSys\r\nOp\r\n0,1000000,VARN.BUL\r\n");
     dir_.Write("DOOR.SYS", testing_support::LinuxDoorSys("Bench Caller", 240));
+    dir_.Write("VARN32.CFG", "door32.sys\nBench BBS\nSys\nOp\n0,1000000,VARN.BUL\n");
+    dir_.Write("door32.sys", "2\n" + std::to_string(testing_support::kInheritedFd) +
+                                 "\n38400\nBench BBS\n1\nBench Caller\nBench Caller\n100\n240\n"
+                                 "ANSI\n1\n");
     char today[16];
     const std::time_t t = std::time(nullptr);
     std::strftime(today, sizeof today, "%m-%d-%Y", std::localtime(&t));
     dir_.Write("VARN.USR", std::string("\"") + today + "\",\"SysOp\",0\r\n");
   }
 
-  std::unique_ptr<DoorProcess> Start() const {
+  std::unique_ptr<DoorProcess> Start(Line line = Line::kStdio) const {
     DoorOptions options;
     options.program = build_dir_ + "/varn10";
     options.directory = dir_.path();
     options.args = {"VARN.CFG", "FD"};
     options.env = {{"TERM", "dumb"}};
+    if (line == Line::kDoor32Telnet) {
+      options.line = testing_support::LineKind::kInheritedTcp;
+      options.telnet_caller = true;
+      options.args = {"VARN32.CFG"};
+    }
+    options.utf8_terminal = line == Line::kUtf8;
     return std::make_unique<DoorProcess>(options);
   }
 
@@ -83,9 +110,9 @@ class BenchDir {
 // Sessions at the board's turn prompt. All are started first and then driven together,
 // each answered as soon as its screen asks (its ANSI probe too), as their callers would.
 std::vector<std::unique_ptr<DoorProcess>> SessionsAtBoard(const BenchDir& dir, int count,
-                                                          int timeout_ms) {
+                                                          int timeout_ms, Line line) {
   std::vector<std::unique_ptr<DoorProcess>> doors;
-  for (int i = 0; i < count; ++i) doors.push_back(dir.Start());
+  for (int i = 0; i < count; ++i) doors.push_back(dir.Start(line));
   std::vector<ScriptedCaller> callers(count);
   std::vector<bool> at_board(count, false);
   int waiting = count;
@@ -109,6 +136,7 @@ std::vector<std::unique_ptr<DoorProcess>> SessionsAtBoard(const BenchDir& dir, i
   }
   if (waiting > 0) {
     std::fprintf(stderr, "%d of %d sessions did not reach the board\n", waiting, count);
+
     doors.clear();
   }
   return doors;
@@ -121,8 +149,8 @@ void EndSessions(std::vector<std::unique_ptr<DoorProcess>>& doors) {
 }
 
 // 1. The door waits at the board's prompt (a 60-second time-out) and nobody types.
-void IdleCpu(const BenchDir& dir, int seconds) {
-  auto doors = SessionsAtBoard(dir, 1, 10000);
+void IdleCpu(const BenchDir& dir, int seconds, Line line) {
+  auto doors = SessionsAtBoard(dir, 1, 10000, line);
   if (doors.empty()) return;
   DoorProcess& door = *doors[0];
   door.Drain();
@@ -137,17 +165,18 @@ void IdleCpu(const BenchDir& dir, int seconds) {
   }
   const double cpu_us = static_cast<double>(door.CpuMicros() - cpu_before);
   const double wall_us = static_cast<double>(NowUs() - wall_before);
-  Report("idle CPU at a prompt", 100.0 * cpu_us / wall_us, "% of a core");
+  Report("idle CPU at a prompt" + Suffix(line), 100.0 * cpu_us / wall_us, "% of a core");
   EndSessions(doors);
 }
 
 // 2. Every session types a key that the prompt echoes and refuses (so the door asks
 // again), at random moments, one key in flight per session; the time from sending a key
 // to the arrival of its echo; with report_memory, the sessions' memory too.
-void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_memory) {
+void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_memory, Line line) {
   const int64_t start_ms = MonotonicNowMs();
-  auto doors = SessionsAtBoard(dir, sessions, 90000);
-  const std::string label = std::to_string(sessions) + (sessions == 1 ? " session" : " sessions");
+  auto doors = SessionsAtBoard(dir, sessions, 90000, line);
+  const std::string label =
+      std::to_string(sessions) + (sessions == 1 ? " session" : " sessions") + Suffix(line);
   if (static_cast<int>(doors.size()) < sessions) {
     Report("key to echo p50, " + label, -1, "us");
     Report("key to echo p99, " + label, -1, "us");
@@ -175,9 +204,9 @@ void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_mem
       }
     }
     const double n = static_cast<double>(doors.size()) * 1024.0;
-    Report("memory per session: resident (VmRSS)", rss / n, "MiB");
-    Report("memory per session: proportional (Pss)", pss / n, "MiB");
-    Report("memory per session: private pages", own / n, "MiB");
+    Report("memory per session: resident (VmRSS)" + Suffix(line), rss / n, "MiB");
+    Report("memory per session: proportional (Pss)" + Suffix(line), pss / n, "MiB");
+    Report("memory per session: private pages" + Suffix(line), own / n, "MiB");
   }
 
   // Mean gap between one session's keys: a quick typist for the lone session, and about
@@ -245,11 +274,11 @@ void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_mem
 
 // 4. From fork to the title screen drawn, with a caller terminal that answers the door's
 // ANSI probe at once.
-void StartToTitle(const BenchDir& dir, int runs) {
+void StartToTitle(const BenchDir& dir, int runs, Line line) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     const int64_t before = NowUs();
-    auto door = dir.Start();
+    auto door = dir.Start(line);
     ScriptedCaller caller;
     if (!caller.WaitReady(*door, 10000)) {
       std::fprintf(stderr, "no title: %s\n", caller.why().c_str());
@@ -259,8 +288,8 @@ void StartToTitle(const BenchDir& dir, int runs) {
     door->HangUp();
     door->WaitForExit(5000);
   }
-  Report("start to title screen (median)", Percentile(times, 50), "ms");
-  Report("start to title screen (p90)", Percentile(times, 90), "ms");
+  Report("start to title screen (median)" + Suffix(line), Percentile(times, 50), "ms");
+  Report("start to title screen (p90)" + Suffix(line), Percentile(times, 90), "ms");
 }
 
 }  // namespace
@@ -278,10 +307,16 @@ int main(int argc, char** argv) {
   setrlimit(RLIMIT_NOFILE, &files);
 
   BenchDir dir(std::filesystem::absolute(argv[1]).string());
-  StartToTitle(dir, quick ? 5 : 30);
-  IdleCpu(dir, quick ? 2 : 10);
-  EchoLatency(dir, 1, quick ? 2 : 5, false);
-  EchoLatency(dir, 100, quick ? 2 : 5, true);
-  EchoLatency(dir, 500, quick ? 2 : 5, false);
+  // The standard-I/O line and the DOOR32.SYS line in full; a UTF-8 caller beside them.
+  for (const Line line : {Line::kStdio, Line::kDoor32Telnet}) {
+    StartToTitle(dir, quick ? 5 : 30, line);
+    IdleCpu(dir, quick ? 2 : 10, line);
+    EchoLatency(dir, 1, quick ? 2 : 5, false, line);
+    EchoLatency(dir, 100, quick ? 2 : 5, true, line);
+    EchoLatency(dir, 500, quick ? 2 : 5, false, line);
+  }
+  StartToTitle(dir, quick ? 5 : 30, Line::kUtf8);
+  EchoLatency(dir, 1, quick ? 2 : 5, false, Line::kUtf8);
+  EchoLatency(dir, 100, quick ? 2 : 5, false, Line::kUtf8);
   return 0;
 }
