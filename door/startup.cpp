@@ -331,7 +331,10 @@ void DoorStartup(Door& door, const std::string& command_tail) {
   DrawStatusLine(door);
   if (door.caller.local_mode == 1) return;
 
-  if (door.caller.dropfile_kind == static_cast<int>(dropfile::DropFileKind::Door32Sys))
+  // With FD the caller is on standard input and output whatever the drop file is (a host
+  // that writes DOOR32.SYS for a door it runs on a pseudo-terminal).
+  if (door.caller.dropfile_kind == static_cast<int>(dropfile::DropFileKind::Door32Sys) &&
+      door.state.fossil_mode == 0)
     UseInheritedLine(door);
   OpenCallerLine(door);
   door.line->UseUtf8(door.caller.caller_charset == dropfile::CallerCharset::kUtf8);

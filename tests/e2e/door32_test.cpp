@@ -177,6 +177,21 @@ INSTANTIATE_TEST_SUITE_P(Ways, Door32HangUp,
                            return std::string(info.param.name);
                          });
 
+// A host that runs the door on standard I/O and writes DOOR32.SYS (ENiGMA½): with FD the
+// caller is on standard input and output, whatever line 2 says.
+TEST(Door32, WithFdTheCallerIsOnStandardIo) {
+  Door32Node node;
+  DoorOptions options;
+  options.line = LineKind::kSocketPair;
+  options.args = {"VARN.CFG", "FD"};
+  node.Start(options, "DOOR32.SYS", "99");
+  ScriptedCaller caller;
+  ASSERT_TRUE(caller.PlayStep(*node.door)) << caller.why();
+  ASSERT_TRUE(caller.WaitReady(*node.door)) << caller.why();
+  node.door->HangUp();
+  EXPECT_EQ(node.door->WaitForExit(), 0);
+}
+
 // A handle that names no connection: reported and trapped, never a door waiting on
 // nothing.
 TEST(Door32, ABadHandleIsTrappedNotAHang) {
