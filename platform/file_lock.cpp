@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "common/basic_error.h"
@@ -119,13 +120,27 @@ FileLock::FileLock(const fs::path& data_file, const LockWait& wait) {
   }
   waiter->wake_read = wake[0];
   waiter->wake_write = wake[1];
-  std::thread(RunHelper, waiter).detach();
+  try {
+    std::thread(RunHelper, waiter).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: wait as a plain blocking wait does.
+    if (const int error = LockBlocking(fd); error != 0) {
+      close(fd);
+      Throw(ErrorNumberFromErrno(error), lock_path, "cannot lock");
+    }
+    fd_ = fd;
+    return;
+  }
 
   // Gives the wait up; true when the helper had the lock by then after all.
   const auto give_up = [&]() {
     std::lock_guard<std::mutex> hold(waiter->mutex);
-    if (waiter->done) return waiter->error == 0;
-    waiter->abandoned = true;
+    if (!waiter->done) {
+      waiter->abandoned = true;  // the helper closes the lock file when it returns
+      return false;
+    }
+    if (waiter->error == 0) return true;
+    close(fd);  // the helper's flock() failed: nothing to keep
     return false;
   };
   std::vector<pollfd> watch = wait.watch;
