@@ -121,7 +121,8 @@ void UseInheritedLine(Door& door) {
     LocalClear(door);
     door.console.Beep();
     LocalText(door, 18, 1, 0x0C, "DOOR32.SYS names no connection the door can use:");
-    LocalText(door, 19, 1, 0x0C, "handle \"" + caller.comm_handle + "\" is " + problem);
+    LocalText(door, 19, 1, 0x0C,
+              "handle \"" + common::WithoutControlBytes(caller.comm_handle) + "\" is " + problem);
     WaitSecondsOrKey(door, 3);
     ErrorTrap(door, error_line::kInheritedLine, common::error::kBadFileNumber);
   }
