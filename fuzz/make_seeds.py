@@ -212,6 +212,21 @@ def input_line_seeds():
     write("input_line", "local", bytes([5, 0, 2 | 64]) + CUT + b"hi\r")
 
 
+def caller_line_seeds():
+    # Header: flags (1 telnet, 2 UTF-8, 4 ANSI detection first, 8 auto return, 16 echo),
+    # maximum length; then the caller's bytes.
+    iac = 255
+    write("caller_line", "telnet_answer", bytes([1 | 4 | 16, 20]) +
+          bytes([iac, 251, 24]) + b"\x1b" + bytes([iac, 241]) + b"[24;" +
+          bytes([iac, 250, 31, 0, 80, 0, 24, iac, 240]) + b"80R" + b"hello\r\x00bye\r\n")
+    write("caller_line", "utf8_telnet", bytes([1 | 2 | 8 | 16, 3]) +
+          "é╔═".encode() + b"\xe2" + bytes([iac, 241]) + b"\x95\x97ab\xff\xffc\r\x00")
+    write("caller_line", "utf8_broken", bytes([2 | 16, 0]) +
+          b"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80a\xe2\x95b\r")
+    write("caller_line", "no_se", bytes([1 | 4, 10]) + bytes([iac, 250, 24, 0]) + b"x" * 700 +
+          b"\x1b[1;1Rok\r\x00")
+
+
 def telnet_seeds():
     # Header: how the stream is cut into reads; then the caller's bytes.
     iac, sb, se, will, wont, do, dont = 255, 250, 240, 251, 252, 253, 254
@@ -245,6 +260,7 @@ def main():
     config_seeds()
     screen_seeds()
     input_line_seeds()
+    caller_line_seeds()
     display_seeds()
     telnet_seeds()
 

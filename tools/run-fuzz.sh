@@ -15,7 +15,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-fuzz}"
-all_targets=(dropfile config score_file day_log screen input_line display telnet)
+all_targets=(dropfile config score_file day_log screen input_line display telnet caller_line)
 
 mode="runs"
 amount=100000
@@ -50,6 +50,7 @@ fi
 max_len() {
   case "$1" in
     input_line) echo 8192 ;;
+    caller_line) echo 8192 ;;
     screen) echo 8192 ;;
     *) echo 4096 ;;
   esac
