@@ -99,14 +99,13 @@ class CursesConsole : public LocalConsole {
   bool HasTerminal() const override { return screen_ != nullptr; }
   int KeyboardFd() const override { return screen_ ? fileno(in_) : -1; }
 
-  bool KeyPending() override {
-    if (HasInjectedKey() || !pending_.empty()) return true;
+  bool TerminalKeyPending() override {
+    if (!pending_.empty()) return true;
     Drain();
     return !pending_.empty();
   }
 
-  std::string ReadKey() override {
-    if (HasInjectedKey()) return TakeInjectedKey();
+  std::string ReadTerminalKey() override {
     if (pending_.empty()) Drain();
     if (pending_.empty()) return {};
     std::string key = std::move(pending_.front());
@@ -114,8 +113,7 @@ class CursesConsole : public LocalConsole {
     return key;
   }
 
-  void Present() override {
-    DumpScreenIfAsked();
+  void Draw() override {
     if (!screen_ || suspended_) return;
     const Screen& s = screen();
     if (s.Generation() == shown_generation_) return;
