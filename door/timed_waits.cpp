@@ -19,8 +19,8 @@ void PauseFor(Door& door, int count, bool key_ends_it) {
   const size_t own = fds.size();
   for (;;) {
     // The keyboard ends the pause when a key may; the watchers are served either way.
-    door.console.AddWaitFds(fds, key_ends_it);
     door.console.Present();  // the sysop sees what the wait is for
+    door.console.AddWaitFds(fds, key_ends_it);
     if (!door.clock.Pause(fds, deadline)) return;
     if (door.console.ServeWait(fds) || (key_ends_it && door.console.KeyPending())) return;
     fds.resize(own);

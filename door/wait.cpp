@@ -32,8 +32,8 @@ void WaitForInput(Door& door, int64_t deadline_ms) {
   if (platform::HangupFd() >= 0) fds.push_back({platform::HangupFd(), POLLIN, 0});
   const size_t own = fds.size();
   for (;;) {
-    door.console.AddWaitFds(fds);  // the local keyboard and the watchers
     door.console.Present();
+    door.console.AddWaitFds(fds);  // the local keyboard and the watchers
     if (!door.clock.Wait(fds, kBusyPollBaseline ? door.clock.MonotonicMs() : deadline_ms)) return;
     if (door.console.ServeWait(fds) || door.console.KeyPending()) return;
     fds.resize(own);  // woken by the watchers alone: wait on

@@ -42,8 +42,8 @@ bool RunShellAtWatcher(Door& door) {
     std::vector<pollfd> fds;
     if (watch_line) fds.push_back({door.line->InputFd(), POLLRDHUP, 0});
     if (platform::HangupFd() >= 0) fds.push_back({platform::HangupFd(), POLLIN, 0});
-    door.console.AddWaitFds(fds, /*keyboard=*/false);
     door.console.Present();
+    door.console.AddWaitFds(fds, /*keyboard=*/false);
     door.clock.Wait(fds, -1);
     if (!door.console.ServeWait(fds)) continue;
     if (watch_line && fds[0].revents != 0) {

@@ -64,7 +64,8 @@ class LocalConsole {
   void AttachWatchers(std::unique_ptr<WatchServer> server);
   WatchServer* watchers() const { return watchers_.get(); }
   // The descriptors a wait watches for this console: its keyboard (unless `keyboard` is
-  // false: a pause that no key ends) and the watchers'.
+  // false: a pause that no key ends) and the watchers'. Taken after Present, which may
+  // set the watchers' timer.
   void AddWaitFds(std::vector<pollfd>& fds, bool keyboard = true) const;
   // After such a wait: serves the watchers (new ones, their keys, updates that are due).
   // True when a descriptor in `fds` that is not the watchers' is ready; a wait woken by

@@ -337,7 +337,8 @@ bool WatchServer::Handle(Watcher& w, const watch::Frame& frame, const Screen& sc
       if (!w.attached || !frame.payload.empty()) return false;
       if (w.in_shell) {
         w.in_shell = false;
-        w.has_screen = false;  // its terminal was the shell's: the whole screen again
+        w.has_screen = false;  // its terminal was the shell's: the whole screen again, now
+        w.next_allowed_ms = 0;
       }
       return true;
     case Type::kDetach:

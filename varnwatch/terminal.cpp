@@ -107,7 +107,9 @@ class CursesTerminal : public Terminal {
     if (!screen_ || !suspended_) return;
     suspended_ = false;
     reset_prog_mode();
-    clearok(curscr, TRUE);
+    // Blank until the door sends its whole screen again: what the shell left on the
+    // terminal goes.
+    wclear(stdscr);
     wrefresh(stdscr);
   }
 

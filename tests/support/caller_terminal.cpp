@@ -27,6 +27,8 @@ CallerTerminal::CallerTerminal(Charset charset) : vt_(vterm_new(kRows, kCols)), 
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &OutputCallback, this);
   screen_ = vterm_obtain_screen(vt_);
+  // The alternate screen, as a terminal window has it (curses programs draw there).
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 }
 
@@ -41,6 +43,10 @@ void CallerTerminal::Feed(std::string_view bytes) {
     if (c != '\0') utf8 += c;
   if (charset_ == Charset::kCp437) utf8 = common::Cp437StreamToUtf8(utf8);
   vterm_input_write(vt_, utf8.data(), utf8.size());
+}
+
+void CallerTerminal::FeedUtf8(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
 std::string CallerTerminal::TakeReplies() {

@@ -1,0 +1,143 @@
+#include "support/watcher_process.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "support/door_process.h"
+
+namespace testing_support {
+
+WatcherProcess::WatcherProcess(const WatcherOptions& options) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.cols);
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+
+  std::vector<std::string> env_lines = {"TERM=xterm-256color", "SHELL=/bin/sh", "LANG=C.UTF-8"};
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "TERM" && name != "SHELL" && name != "LANG" && name != "LC_ALL") envp.push_back(*e);
+  }
+  for (std::string& line : env_lines) envp.push_back(line.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> words = options.args;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>("varnwatch"));
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const std::string program = options.program.string();
+  const std::string directory = options.directory.string();
+  const uid_t uid = options.uid;
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    // A session of its own with the pseudo-terminal as its controlling terminal, as a
+    // sysop's terminal window gives it.
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    close_range(3, ~0U, 0);
+    if (uid != static_cast<uid_t>(-1) &&
+        (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) {
+      _exit(126);
+    }
+    if (chdir(directory.c_str()) != 0) _exit(125);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(slave);
+  fd_ = master;
+}
+
+WatcherProcess::~WatcherProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (fd_ >= 0) close(fd_);
+}
+
+bool WatcherProcess::PumpOnce(int timeout_ms) {
+  if (ended_) return false;
+  pollfd p{fd_, POLLIN, 0};
+  const int n = poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
+  if (n <= 0) return true;
+  char buf[16384];
+  const ssize_t got = read(fd_, buf, sizeof buf);
+  if (got < 0 && errno == EINTR) return true;
+  if (got <= 0) {  // EIO once the last program on the terminal has gone
+    ended_ = true;
+    return false;
+  }
+  const std::string bytes(buf, static_cast<size_t>(got));
+  output += bytes;
+  terminal.FeedUtf8(bytes);
+  const std::string replies = terminal.TakeReplies();
+  if (!replies.empty()) Type(replies);
+  return true;
+}
+
+bool WatcherProcess::WaitFor(const std::function<bool(const CallerTerminal&)>& done,
+                             int timeout_ms) {
+  const int64_t deadline = MonotonicNowMs() + timeout_ms;
+  for (;;) {
+    if (done(terminal)) return true;
+    const int64_t left = deadline - MonotonicNowMs();
+    if (left <= 0) return false;
+    if (!PumpOnce(static_cast<int>(left))) return done(terminal);
+  }
+}
+
+bool WatcherProcess::WaitForText(const std::string& text, int timeout_ms) {
+  return WaitFor([&](const CallerTerminal& t) { return t.Contains(text); }, timeout_ms);
+}
+
+void WatcherProcess::Type(const std::string& keys) {
+  size_t sent = 0;
+  while (sent < keys.size()) {
+    const ssize_t n = write(fd_, keys.data() + sent, keys.size() - sent);
+    if (n <= 0) return;
+    sent += static_cast<size_t>(n);
+  }
+}
+
+void WatcherProcess::Signal(int signal_number) {
+  if (pid_ > 0) kill(pid_, signal_number);
+}
+
+int WatcherProcess::WaitForExit(int timeout_ms) {
+  const int64_t deadline = MonotonicNowMs() + timeout_ms;
+  while (!ended_ && MonotonicNowMs() < deadline) {
+    PumpOnce(static_cast<int>(deadline - MonotonicNowMs()));
+  }
+  for (;;) {
+    if (pid_ < 0) return -1;
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (MonotonicNowMs() >= deadline) return -1;
+    poll(nullptr, 0, 2);  // the terminal has gone quiet; the process follows at once
+  }
+}
+
+}  // namespace testing_support
