@@ -1,5 +1,5 @@
 // The local console on a terminal of the door's own, through ncursesw. All curses
-// calls of the project are in this file.
+// calls of the door are in this file (varnwatch has its own).
 // Before the terminal library's headers, whose capability macros (`lines`, ...) would
 // rewrite its declarations.
 #include "common/text.h"

@@ -109,6 +109,15 @@ bool WatcherProcess::WaitForText(const std::string& text, int timeout_ms) {
   return WaitFor([&](const CallerTerminal& t) { return t.Contains(text); }, timeout_ms);
 }
 
+bool WatcherProcess::Drain() {
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    if (ended_) return false;
+    if (poll(&p, 1, 0) <= 0) return true;
+    if (!PumpOnce(0)) return false;
+  }
+}
+
 void WatcherProcess::Type(const std::string& keys) {
   size_t sent = 0;
   while (sent < keys.size()) {

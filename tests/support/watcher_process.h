@@ -36,6 +36,9 @@ class WatcherProcess {
   bool WaitFor(const std::function<bool(const CallerTerminal&)>& done, int timeout_ms = 10000);
   bool WaitForText(const std::string& text, int timeout_ms = 10000);
   void Type(const std::string& keys);  // as typed on its terminal
+  // Reads whatever it has written, without waiting; false once it has ended.
+  bool Drain();
+  int terminal_fd() const { return fd_; }  // the test's side of its terminal
   void Signal(int signal_number);
   // Reads until it ends; its exit code, 128 + signal when killed, -1 when it did not end
   // in time.
