@@ -240,6 +240,20 @@ TEST(WatchEndToEnd, ATerminalTooSmallIsToldSo) {
   EXPECT_EQ(run->WaitForExit(), 0);
 }
 
+// A watcher ended by a signal, or by its terminal closing, leaves the door as it was.
+TEST(WatchEndToEnd, AWatcherEndedBySignalLeavesTheDoorAlone) {
+  WatchedNode node;
+  auto run = node.Start();
+  PlayToBoard(*run);
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    WatcherProcess watcher(node.Watcher({"1"}));
+    ASSERT_TRUE(ShowsTheDoorsScreen(watcher, node.dir));
+    watcher.Signal(sig);
+    EXPECT_EQ(watcher.WaitForExit(), 0) << sig;
+  }
+  FinishGame(*run);
+}
+
 // The socket is the door's user's alone; a sysop who opens it to others still has the
 // door refuse every user but its own and root, with nothing reaching the caller.
 TEST(WatchEndToEnd, AnotherUsersWatcherIsRefused) {
