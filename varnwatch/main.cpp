@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "common/cp437.h"
+#include "platform/system.h"
 #include "platform/watch_protocol.h"
 #include "varnwatch/connection.h"
 #include "varnwatch/node_list.h"
@@ -60,32 +60,9 @@ void RunShell(int node) {
   std::printf(
       "\r\nThe caller on node %d waits while you are in the shell; type exit to return.\r\n", node);
   std::fflush(stdout);
-  const char* shell = std::getenv("SHELL");
-  if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
-  // Like system(): this program ignores the keyboard's signals while the shell has them.
-  struct sigaction ignore {
-  }, old_int{}, old_quit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &old_int);
-  sigaction(SIGQUIT, &ignore, &old_quit);
-  const pid_t child = fork();
-  if (child == 0) {
-    struct sigaction deflt {};
-    deflt.sa_handler = SIG_DFL;
-    sigemptyset(&deflt.sa_mask);
-    for (const int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE})
-      sigaction(sig, &deflt, nullptr);
-    execl(shell, shell, static_cast<char*>(nullptr));
-    std::fprintf(stderr, "varnwatch: cannot start %s: %s\n", shell, std::strerror(errno));
-    _exit(127);
+  if (platform::RunInteractiveShell() < 0) {
+    std::printf("varnwatch: the shell could not be started on this terminal.\r\n");
   }
-  if (child > 0) {
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGQUIT, &old_quit, nullptr);
 }
 
 struct Ending {

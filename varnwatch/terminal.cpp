@@ -11,8 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/cp437.h"
-#include "platform/dos_keys.h"
+#include "platform/curses_cells.h"
 #include "platform/screen.h"
 
 namespace varnwatch {
@@ -20,11 +19,6 @@ namespace varnwatch {
 namespace {
 
 using platform::Screen;
-
-// PC colour number to the curses colour (black, blue, green, cyan, red, magenta, brown,
-// white).
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 class CursesTerminal : public Terminal {
  public:
@@ -38,7 +32,7 @@ class CursesTerminal : public Terminal {
     nodelay(stdscr, TRUE);
     set_escdelay(25);
     typeahead(-1);  // keys stay in the terminal until ReadKeys: the poll sees every one
-    Colours();
+    colours_ = platform::curses_cells::SetUp();
   }
   ~CursesTerminal() override { End(); }
 
@@ -47,27 +41,11 @@ class CursesTerminal : public Terminal {
   std::vector<std::string> ReadKeys() override {
     std::vector<std::string> keys;
     if (!screen_ || suspended_) return keys;
-    for (;;) {
-      wint_t ch = 0;
-      const int kind = wget_wch(stdscr, &ch);
-      if (kind == ERR) return keys;
-      std::string key;
-      if (kind == KEY_CODE_YES) {
-        if (ch == KEY_RESIZE) {
-          clearok(curscr, TRUE);
-          resized_ = true;
-          continue;
-        }
-        key = platform::DosKeyFromCursesKey(static_cast<int>(ch));
-      } else if (ch == static_cast<wint_t>(kDetachKey)) {
-        key = std::string(1, kDetachKey);
-      } else if (ch == 0x1b) {
-        key = platform::DosKeyFromSequence(EscapeSequence());
-      } else {
-        key = platform::DosKeyFromCharacter(static_cast<char32_t>(ch));
-      }
+    std::string key;
+    while (platform::curses_cells::NextKey(key, resized_)) {
       if (!key.empty()) keys.push_back(std::move(key));
     }
+    return keys;
   }
 
   bool Fits() const override { return LINES >= Screen::kRows && COLS >= Screen::kCols; }
@@ -84,7 +62,9 @@ class CursesTerminal : public Terminal {
     }
     for (int row = 1; row <= Screen::kRows; ++row) {
       for (int col = 1; col <= Screen::kCols; ++col) {
-        DrawCell(row, col, screen.cells[static_cast<size_t>((row - 1) * Screen::kCols + col - 1)]);
+        platform::curses_cells::Draw(
+            colours_, row, col,
+            screen.cells[static_cast<size_t>((row - 1) * Screen::kCols + col - 1)]);
       }
     }
     if (LINES > Screen::kRows) {
@@ -121,54 +101,6 @@ class CursesTerminal : public Terminal {
   }
 
  private:
-  void Colours() {
-    if (!has_colors() || start_color() != OK) return;
-    // 16 foregrounds on 8 backgrounds where the terminal has them, else bold for bright.
-    sixteen_ = COLORS >= 16 && COLOR_PAIRS >= 128;
-    const int foregrounds = sixteen_ ? 16 : 8;
-    if (COLOR_PAIRS < foregrounds * 8 || assume_default_colors(COLOR_WHITE, COLOR_BLACK) != OK) {
-      return;
-    }
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < foregrounds; ++fg) {
-        const short pair = Pair(fg, bg);
-        if (pair == 0) continue;  // white on black is the terminal's default pair
-        init_pair(pair, static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0)),
-                  kCursesColour[bg]);
-      }
-    }
-    colours_ = true;
-  }
-
-  short Pair(int fg, int bg) const {
-    return static_cast<short>(bg * (sixteen_ ? 16 : 8) + (fg ^ 7));
-  }
-
-  void DrawCell(int row, int col, platform::Cell cell) {
-    const int fg = cell.attr & 0x0f;
-    const int bg = (cell.attr >> 4) & 0x07;
-    attr_t attrs = (cell.attr & 0x80) ? A_BLINK : A_NORMAL;
-    short pair = 0;
-    if (colours_) {
-      pair = Pair(sixteen_ ? fg : fg & 7, bg);
-      if (!sixteen_ && (fg & 8)) attrs |= A_BOLD;
-    } else {
-      attrs |= (fg & 8) ? A_BOLD : 0;
-      attrs |= bg != 0 ? A_REVERSE : 0;
-    }
-    wchar_t text[2] = {static_cast<wchar_t>(cell.ch == 0 ? U' ' : common::Cp437Glyph(cell.ch)),
-                       L'\0'};
-    cchar_t cc{};
-    setcchar(&cc, text, attrs, pair, nullptr);
-    // The terminal's bottom-right cell cannot be written without scrolling: inserted.
-    if (row == LINES && col == COLS) {
-      wmove(stdscr, row - 1, col - 1);
-      wins_wch(stdscr, &cc);
-    } else {
-      mvwadd_wch(stdscr, row - 1, col - 1, &cc);
-    }
-  }
-
   void TooSmall() {
     werase(stdscr);
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
@@ -186,25 +118,9 @@ class CursesTerminal : public Terminal {
     resized_ = true;
   }
 
-  // After an ESC curses did not decode: the bytes that came with it.
-  std::string EscapeSequence() {
-    std::string seq = "\x1b";
-    wint_t ch = 0;
-    if (wget_wch(stdscr, &ch) != OK || ch >= 0x80) return seq;
-    seq.push_back(static_cast<char>(ch));
-    if (ch != '[' && ch != 'O') return seq;
-    for (int i = 0; i < 16; ++i) {
-      if (wget_wch(stdscr, &ch) != OK || ch >= 0x80) break;
-      seq.push_back(static_cast<char>(ch));
-      if (ch >= 0x40 && ch <= 0x7e && !(seq.size() == 3 && ch == '[')) break;
-    }
-    return seq;
-  }
-
   SCREEN* screen_;
   bool suspended_ = false;
-  bool colours_ = false;
-  bool sixteen_ = false;
+  platform::curses_cells::Colours colours_;
   bool resized_ = true;
 };
 

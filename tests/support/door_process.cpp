@@ -370,20 +370,24 @@ int DoorProcess::WaitForExit(int timeout_ms) {
   return Reap(static_cast<int>(std::max<int64_t>(0, deadline - MonotonicNowMs())));
 }
 
-int DoorProcess::Reap(int timeout_ms) {
+int ReapChild(pid_t& pid, int timeout_ms) {
   const int64_t deadline = MonotonicNowMs() + timeout_ms;
   for (;;) {
-    if (pid_ < 0) return -1;
+    if (pid < 0) return -1;
     int status = 0;
-    const pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_) {
-      pid_ = -1;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      pid = -1;
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     if (MonotonicNowMs() >= deadline) return -1;
     // Nothing to poll once the line is gone: a short pause between looks.
     poll(nullptr, 0, 2);
   }
+}
+
+int DoorProcess::Reap(int timeout_ms) {
+  return ReapChild(pid_, timeout_ms);
 }
 
 int DoorProcess::UnreadBytes() const {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -136,17 +137,8 @@ int WatcherProcess::WaitForExit(int timeout_ms) {
   while (!ended_ && MonotonicNowMs() < deadline) {
     PumpOnce(static_cast<int>(deadline - MonotonicNowMs()));
   }
-  for (;;) {
-    if (pid_ < 0) return -1;
-    int status = 0;
-    const pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_) {
-      pid_ = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    if (MonotonicNowMs() >= deadline) return -1;
-    poll(nullptr, 0, 2);  // the terminal has gone quiet; the process follows at once
-  }
+  // The terminal has gone quiet; the process follows at once.
+  return ReapChild(pid_, static_cast<int>(std::max<int64_t>(0, deadline - MonotonicNowMs())));
 }
 
 }  // namespace testing_support
