@@ -75,48 +75,11 @@ WatcherProcess::~WatcherProcess() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool WatcherProcess::PumpOnce(int timeout_ms) {
-  if (ended_) return false;
-  pollfd p{fd_, POLLIN, 0};
-  const int n = poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
-  if (n <= 0) return true;
-  char buf[16384];
-  const ssize_t got = read(fd_, buf, sizeof buf);
-  if (got < 0 && errno == EINTR) return true;
-  if (got <= 0) {  // EIO once the last program on the terminal has gone
-    ended_ = true;
-    return false;
-  }
-  const std::string bytes(buf, static_cast<size_t>(got));
+void WatcherProcess::Take(const std::string& bytes) {
   output += bytes;
   terminal.FeedUtf8(bytes);
   const std::string replies = terminal.TakeReplies();
   if (!replies.empty()) Type(replies);
-  return true;
-}
-
-bool WatcherProcess::WaitFor(const std::function<bool(const CallerTerminal&)>& done,
-                             int timeout_ms) {
-  const int64_t deadline = MonotonicNowMs() + timeout_ms;
-  for (;;) {
-    if (done(terminal)) return true;
-    const int64_t left = deadline - MonotonicNowMs();
-    if (left <= 0) return false;
-    if (!PumpOnce(static_cast<int>(left))) return done(terminal);
-  }
-}
-
-bool WatcherProcess::WaitForText(const std::string& text, int timeout_ms) {
-  return WaitFor([&](const CallerTerminal& t) { return t.Contains(text); }, timeout_ms);
-}
-
-bool WatcherProcess::Drain() {
-  for (;;) {
-    pollfd p{fd_, POLLIN, 0};
-    if (ended_) return false;
-    if (poll(&p, 1, 0) <= 0) return true;
-    if (!PumpOnce(0)) return false;
-  }
 }
 
 void WatcherProcess::Type(const std::string& keys) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/caller_terminal.h"
+#include "support/terminal_reader.h"
 
 namespace testing_support {
 
@@ -23,7 +24,7 @@ struct WatcherOptions {
   uid_t uid = static_cast<uid_t>(-1);  // run as this user (the test runs as root); -1: as is
 };
 
-class WatcherProcess {
+class WatcherProcess : public TerminalReader {
  public:
   explicit WatcherProcess(const WatcherOptions& options);  // throws std::runtime_error
   ~WatcherProcess();
@@ -31,27 +32,19 @@ class WatcherProcess {
   WatcherProcess& operator=(const WatcherProcess&) = delete;
 
   pid_t pid() const { return pid_; }
-  // Reads its output into the terminal until `done` holds; false when it ended or the
-  // time passed first.
-  bool WaitFor(const std::function<bool(const CallerTerminal&)>& done, int timeout_ms = 10000);
-  bool WaitForText(const std::string& text, int timeout_ms = 10000);
-  void Type(const std::string& keys);  // as typed on its terminal
-  // Reads whatever it has written, without waiting; false once it has ended.
-  bool Drain();
+  // WaitFor, WaitForText and Drain read its output into the terminal (its screen).
+  void Type(const std::string& keys);      // as typed on its terminal
   int terminal_fd() const { return fd_; }  // the test's side of its terminal
   void Signal(int signal_number);
   // Reads until it ends; its exit code, 128 + signal when killed, -1 when it did not end
   // in time.
   int WaitForExit(int timeout_ms = 10000);
 
-  CallerTerminal terminal;  // its screen
-  std::string output;       // every byte it wrote
+  std::string output;  // every byte it wrote
 
  private:
-  bool PumpOnce(int timeout_ms);
+  void Take(const std::string& bytes) override;
   pid_t pid_ = -1;
-  int fd_ = -1;
-  bool ended_ = false;
 };
 
 }  // namespace testing_support
