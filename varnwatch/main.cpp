@@ -87,13 +87,15 @@ Ending Watch(int node, varnwatch::Connection& connection, const watch::Hello& he
     pollfd fds[3] = {{connection.fd(), POLLIN, 0},
                      {terminal->KeyboardFd(), POLLIN, 0},
                      {signal_pipe[0], POLLIN, 0}};
-    if (poll(fds, 3, -1) < 0 && errno != EINTR)
-      return {1, std::string("varnwatch: ") + std::strerror(errno)};
+    const int ready = poll(fds, 3, -1);
+    if (ready < 0 && errno != EINTR) return {1, std::string("varnwatch: ") + std::strerror(errno)};
+    // A change of the terminal's size interrupts the poll (curses then has KEY_RESIZE).
+    const bool interrupted = ready < 0;
     if (fds[2].revents != 0) {
       terminal->End();
       return {0, "varnwatch: stopped by a signal; node " + std::to_string(node) + " runs on."};
     }
-    if (fds[1].revents != 0) {
+    if (fds[1].revents != 0 || interrupted) {
       for (const std::string& key : terminal->ReadKeys()) {
         if (key == std::string(1, varnwatch::kDetachKey)) {
           connection.Send(watch::EncodeEmpty(Type::kDetach));

@@ -226,7 +226,7 @@ TEST(WatchEndToEnd, TheSysopWatchesANodeAndUsesItsKeys) {
   EXPECT_FALSE(fs::exists(node.Socket()));
 }
 
-TEST(WatchEndToEnd, ATerminalTooSmallIsToldSo) {
+TEST(WatchEndToEnd, ATerminalTooSmallIsToldSoUntilItIsLarger) {
   WatchedNode node;
   auto run = node.Start();
   PlayToBoard(*run);
@@ -234,6 +234,8 @@ TEST(WatchEndToEnd, ATerminalTooSmallIsToldSo) {
   options.rows = 20;
   WatcherProcess watcher(options);
   EXPECT_TRUE(watcher.WaitForText("the node's screen needs 80 x 25")) << watcher.terminal.Screen();
+  watcher.Resize(25, 80);  // made larger: the screen comes
+  EXPECT_TRUE(ShowsTheDoorsScreen(watcher, node.dir)) << watcher.terminal.Screen();
   watcher.Type(kDetach);
   EXPECT_EQ(watcher.WaitForExit(), 0);
   run->HangUp();

@@ -91,6 +91,13 @@ void WatcherProcess::Type(const std::string& keys) {
   }
 }
 
+void WatcherProcess::Resize(int rows, int cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  ioctl(fd_, TIOCSWINSZ, &size);
+}
+
 void WatcherProcess::Signal(int signal_number) {
   if (pid_ > 0) kill(pid_, signal_number);
 }

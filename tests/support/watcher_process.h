@@ -36,6 +36,8 @@ class WatcherProcess : public TerminalReader {
   void Type(const std::string& keys);      // as typed on its terminal
   int terminal_fd() const { return fd_; }  // the test's side of its terminal
   void Signal(int signal_number);
+  // The terminal window resized (its program is told with SIGWINCH).
+  void Resize(int rows, int cols);
   // Reads until it ends; its exit code, 128 + signal when killed, -1 when it did not end
   // in time.
   int WaitForExit(int timeout_ms = 10000);
