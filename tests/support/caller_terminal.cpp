@@ -45,10 +45,6 @@ void CallerTerminal::Feed(std::string_view bytes) {
   vterm_input_write(vt_, utf8.data(), utf8.size());
 }
 
-void CallerTerminal::FeedUtf8(std::string_view bytes) {
-  vterm_input_write(vt_, bytes.data(), bytes.size());
-}
-
 std::string CallerTerminal::TakeReplies() {
   std::string out;
   out.swap(replies_);

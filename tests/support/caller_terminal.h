@@ -35,8 +35,6 @@ class CallerTerminal {
 
   void Feed(std::string_view bytes);
   void SetCharset(Charset charset) { charset_ = charset; }
-  // Bytes of a UTF-8 terminal program (varnwatch), taken as they are.
-  void FeedUtf8(std::string_view bytes);
   // What the terminal sent back (cursor-position reports); cleared by the call.
   std::string TakeReplies();
 

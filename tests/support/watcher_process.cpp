@@ -18,6 +18,7 @@
 namespace testing_support {
 
 WatcherProcess::WatcherProcess(const WatcherOptions& options) {
+  terminal.SetCharset(CallerTerminal::Charset::kUtf8);  // varnwatch draws in UTF-8
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.cols);
@@ -77,7 +78,7 @@ WatcherProcess::~WatcherProcess() {
 
 void WatcherProcess::Take(const std::string& bytes) {
   output += bytes;
-  terminal.FeedUtf8(bytes);
+  terminal.Feed(bytes);
   const std::string replies = terminal.TakeReplies();
   if (!replies.empty()) Type(replies);
 }
