@@ -3,7 +3,9 @@
 // prompt, key-to-echo latency with 1, 100 and 500 sessions typing at once, resident
 // memory per session, and start to title screen; on the standard-I/O line ("FD", a socket
 // pair), on the DOOR32.SYS line (an inherited TCP socket carrying the caller's telnet),
-// and for a caller whose terminal takes UTF-8.
+// and for a caller whose terminal takes UTF-8; and idle CPU and key-to-echo latency of a
+// session whose local display is on, with and without a sysop watching it (a real
+// varnwatch on a terminal of its own).
 //
 //   session_bench BUILD_DIR [quick]
 //
@@ -28,6 +30,7 @@
 
 #include "support/door_process.h"
 #include "support/scripted_caller.h"
+#include "support/watcher_process.h"
 
 namespace {
 
@@ -36,6 +39,8 @@ using testing_support::DoorProcess;
 using testing_support::MonotonicNowMs;
 using testing_support::ScriptedCaller;
 using testing_support::TempDir;
+using testing_support::WatcherOptions;
+using testing_support::WatcherProcess;
 
 int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -60,12 +65,15 @@ enum class Line {
   kStdio,         // "FD": standard input and output, a socket pair
   kDoor32Telnet,  // DOOR32.SYS: an inherited TCP socket with the caller's raw telnet
   kUtf8,          // "FD", the caller's terminal taking UTF-8 (found out by the door)
+  kShown,         // "FD", the BBS leaving the local display on (DOOR.SYS line 7), so that
+                  // the local screen follows the caller's, as a watching sysop sees it
 };
 
 // What a figure's name says of the line (nothing for the standard-I/O line).
 std::string Suffix(Line line) {
   return line == Line::kDoor32Telnet ? ", door32 telnet line"
          : line == Line::kUtf8       ? ", UTF-8 caller"
+         : line == Line::kShown      ? ", shown"
                                      : "";
 }
 
@@ -77,6 +85,12 @@ class BenchDir {
   explicit BenchDir(std::string build_dir) : build_dir_(std::move(build_dir)) {
     dir_.Write("VARN.CFG", "DOOR.SYS\r\nBench BBS\r\nSys\r\nOp\r\n0,1000000,VARN.BUL\r\n");
     dir_.Write("DOOR.SYS", testing_support::LinuxDoorSys("Bench Caller", 240));
+    std::string shown = testing_support::LinuxDoorSys("Bench Caller", 240);
+    size_t at = 0;
+    for (int n = 1; n < 7; ++n) at = shown.find('\n', at) + 1;
+    shown[at] = 'Y';  // line 7: the local display on
+    dir_.Write("shown/DOOR.SYS", shown);
+    dir_.Write("SHOWN.CFG", "shown/DOOR.SYS\r\nBench BBS\r\nSys\r\nOp\r\n0,1000000,VARN.BUL\r\n");
     dir_.Write("VARN32.CFG", "door32.sys\nBench BBS\nSys\nOp\n0,1000000,VARN.BUL\n");
     dir_.Write("door32.sys", "2\n" + std::to_string(testing_support::kInheritedFd) +
                                  "\n38400\nBench BBS\n1\nBench Caller\nBench Caller\n100\n240\n"
@@ -98,8 +112,18 @@ class BenchDir {
       options.telnet_caller = true;
       options.args = {"VARN32.CFG"};
     }
+    if (line == Line::kShown) options.args = {"SHOWN.CFG", "FD"};
     options.utf8_terminal = line == Line::kUtf8;
     return std::make_unique<DoorProcess>(options);
+  }
+
+  // varnwatch attached to node 1 of this directory, on a terminal of its own.
+  std::unique_ptr<WatcherProcess> Watch() const {
+    WatcherOptions options;
+    options.program = build_dir_ + "/varnwatch";
+    options.directory = dir_.path();
+    options.args = {"1"};
+    return std::make_unique<WatcherProcess>(options);
   }
 
  private:
@@ -148,35 +172,62 @@ void EndSessions(std::vector<std::unique_ptr<DoorProcess>>& doors) {
   doors.clear();
 }
 
-// 1. The door waits at the board's prompt (a 60-second time-out) and nobody types.
-void IdleCpu(const BenchDir& dir, int seconds, Line line) {
+// A sysop watching the door: varnwatch attached and showing the board. Null when it does
+// not get there.
+std::unique_ptr<WatcherProcess> Watching(const BenchDir& dir) {
+  auto watcher = dir.Watch();
+  if (!watcher->WaitFor([](const testing_support::CallerTerminal& t) {
+        return t.Row(22).find("Play") != std::string::npos;
+      })) {
+    std::fprintf(stderr, "the watcher did not show the board\n");
+    return nullptr;
+  }
+  return watcher;
+}
+
+// What a figure's name says of the line and of a watcher.
+std::string Label(Line line, bool watched) {
+  return watched ? ", watched" : Suffix(line);
+}
+
+// 1. The door waits at the board's prompt (a 60-second time-out) and nobody types; with
+// `watched`, a watcher reads all it is sent.
+void IdleCpu(const BenchDir& dir, int seconds, Line line, bool watched = false) {
   auto doors = SessionsAtBoard(dir, 1, 10000, line);
   if (doors.empty()) return;
   DoorProcess& door = *doors[0];
+  std::unique_ptr<WatcherProcess> watcher = watched ? Watching(dir) : nullptr;
+  if (watched && !watcher) return;
   door.Drain();
   const int64_t cpu_before = door.CpuMicros();
   const int64_t wall_before = NowUs();
   // The test side sleeps in poll on the door's line: anything the door sends is drained.
   const int64_t end = MonotonicNowMs() + seconds * 1000;
   while (MonotonicNowMs() < end) {
-    pollfd p{door.caller_fd(), POLLIN, 0};
-    poll(&p, 1, static_cast<int>(end - MonotonicNowMs()));
+    pollfd p[2] = {{door.caller_fd(), POLLIN, 0},
+                   {watcher ? watcher->terminal_fd() : -1, POLLIN, 0}};
+    poll(p, 2, static_cast<int>(end - MonotonicNowMs()));
     door.Drain();
+    if (watcher) watcher->Drain();
   }
   const double cpu_us = static_cast<double>(door.CpuMicros() - cpu_before);
   const double wall_us = static_cast<double>(NowUs() - wall_before);
-  Report("idle CPU at a prompt" + Suffix(line), 100.0 * cpu_us / wall_us, "% of a core");
+  Report("idle CPU at a prompt" + Label(line, watched), 100.0 * cpu_us / wall_us, "% of a core");
   EndSessions(doors);
 }
 
 // 2. Every session types a key that the prompt echoes and refuses (so the door asks
 // again), at random moments, one key in flight per session; the time from sending a key
-// to the arrival of its echo; with report_memory, the sessions' memory too.
-void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_memory, Line line) {
+// to the arrival of its echo; with report_memory, the sessions' memory too; with
+// `watched`, a watcher of the first session reads all it is sent meanwhile.
+void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_memory, Line line,
+                 bool watched = false) {
   const int64_t start_ms = MonotonicNowMs();
   auto doors = SessionsAtBoard(dir, sessions, 90000, line);
   const std::string label =
-      std::to_string(sessions) + (sessions == 1 ? " session" : " sessions") + Suffix(line);
+      std::to_string(sessions) + (sessions == 1 ? " session" : " sessions") + Label(line, watched);
+  std::unique_ptr<WatcherProcess> watcher = watched && !doors.empty() ? Watching(dir) : nullptr;
+  if (watched && !watcher) doors.clear();  // no figure rather than an unwatched one
   if (static_cast<int>(doors.size()) < sessions) {
     Report("key to echo p50, " + label, -1, "us");
     Report("key to echo p99, " + label, -1, "us");
@@ -226,7 +277,14 @@ void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_mem
     e.data.u32 = static_cast<uint32_t>(i);
     epoll_ctl(events_fd, EPOLL_CTL_ADD, doors[i]->caller_fd(), &e);
   }
-  std::vector<epoll_event> ready(doors.size());
+  constexpr uint32_t kWatcherEvent = ~0u;  // the watcher's terminal, read as it comes
+  if (watcher) {
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u32 = kWatcherEvent;
+    epoll_ctl(events_fd, EPOLL_CTL_ADD, watcher->terminal_fd(), &e);
+  }
+  std::vector<epoll_event> ready(doors.size() + 1);
   std::vector<double> latencies;
   latencies.reserve(200000);
   const int64_t end = t0 + int64_t{seconds} * 1'000'000;
@@ -250,6 +308,10 @@ void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_mem
     const int count =
         epoll_wait(events_fd, ready.data(), static_cast<int>(ready.size()), timeout_ms);
     for (int k = 0; k < count; ++k) {
+      if (ready[k].data.u32 == kWatcherEvent) {
+        if (!watcher->Drain()) epoll_ctl(events_fd, EPOLL_CTL_DEL, watcher->terminal_fd(), nullptr);
+        continue;
+      }
       const size_t i = ready[k].data.u32;
       const ssize_t n = read(doors[i]->caller_fd(), buf, sizeof buf);
       const int64_t arrived = NowUs();
@@ -318,5 +380,10 @@ int main(int argc, char** argv) {
   StartToTitle(dir, quick ? 5 : 30, Line::kUtf8);
   EchoLatency(dir, 1, quick ? 2 : 5, false, Line::kUtf8);
   EchoLatency(dir, 100, quick ? 2 : 5, false, Line::kUtf8);
+  // A session whose local display is on, then the same with a sysop watching it.
+  for (const bool watched : {false, true}) {
+    IdleCpu(dir, quick ? 2 : 10, Line::kShown, watched);
+    EchoLatency(dir, 1, quick ? 2 : 5, false, Line::kShown, watched);
+  }
   return 0;
 }

@@ -55,6 +55,10 @@ struct DoorState {
   int last_refresh_second = -1;  // the status refresh already done in this second
   bool exiting = false;          // DoorExit or ErrorTrap is running
   bool trapping = false;         // ErrorTrap is running
+
+  // What the caller is doing, in a few words, for the sysop's list of nodes (varnwatch);
+  // set by the door at its main states.
+  std::string activity = "Starting";
 };
 
 // Thrown by the routines that end the program, after they have done their work; main
@@ -91,6 +95,10 @@ struct Door {
   // recorded): run once by DoorExit before the drop file is written back. It must not
   // talk to the caller, who may be gone.
   std::function<void()> before_exit;
+
+  // The door listens for watchers on its node's watch socket once the drop file is read
+  // (set by the program; tests leave it off).
+  bool watch_socket = false;
 };
 
 // The real file system for the drop-file readers and writers.

@@ -384,7 +384,8 @@ CursorReport ReadCursorReport(Door& door, platform::CallerLine& line, int64_t de
     // A hang-up ends the wait too (the line then reports the carrier lost).
     if (platform::HangupFd() >= 0) fds.push_back({platform::HangupFd(), POLLIN, 0});
     door.console.Present();
-    door.clock.Wait(fds, deadline);
+    door.console.AddWaitFds(fds, /*keyboard=*/false);  // the watchers are served meanwhile
+    if (door.clock.Wait(fds, deadline)) door.console.ServeWait(fds);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "door/input.h"
 #include "door/local_message.h"
 #include "door/sysop.h"
+#include "door/watch.h"
 #include "dropfile/dispatch.h"
 #include "dropfile/door32_sys.h"
 #include "dropfile/line_reading.h"
@@ -330,6 +331,7 @@ void DoorStartup(Door& door, const std::string& command_tail) {
   Normalise(door.caller);
   ReadForcedCharset(door);
   DrawStatusLine(door);
+  if (door.watch_socket) StartWatchSocket(door);
   if (door.caller.local_mode == 1) return;
 
   // With FD the caller is on standard input and output whatever the drop file is (a host

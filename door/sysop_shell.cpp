@@ -1,9 +1,11 @@
-// F5: the sysop leaves for a shell on the local terminal while the caller waits.
+// F5: the sysop leaves for a shell on the local terminal (or in the terminal of the
+// watcher who pressed it) while the caller waits.
 #include <string>
 
 #include "door/display.h"
 #include "door/input.h"
 #include "door/sysop.h"
+#include "door/watch.h"
 
 namespace door {
 
@@ -20,9 +22,15 @@ void SysopShell(Door& door) {
   screen.SetWindow(1, 25);
   screen.ClearAll(0x07);
   door.console.Present();
-  door.console.Suspend();
-  if (door.run_shell) door.run_shell();
-  door.console.Resume();
+  const std::string activity = door.state.activity;
+  door.state.activity = "Waiting while the sysop is in a shell";
+  // F5 from a watcher: the shell runs in the sysop's terminal there.
+  if (!RunShellAtWatcher(door)) {
+    door.console.Suspend();
+    if (door.run_shell) door.run_shell();
+    door.console.Resume();
+  }
+  door.state.activity = activity;
   screen.ClearAll(0x07);
   screen.SetWindow(window_top, window_bottom);
 

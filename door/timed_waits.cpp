@@ -13,13 +13,18 @@ namespace door {
 namespace {
 
 void PauseFor(Door& door, int count, bool key_ends_it) {
-  door.console.Present();  // the sysop sees what the wait is for
   const int64_t deadline = door.clock.MonotonicMs() + platform::TickSecondsToMs(count);
   std::vector<pollfd> fds;
-  if (key_ends_it && door.console.KeyboardFd() >= 0)
-    fds.push_back({door.console.KeyboardFd(), POLLIN, 0});
   if (platform::HangupFd() >= 0) fds.push_back({platform::HangupFd(), POLLIN, 0});
-  door.clock.Pause(fds, deadline);
+  const size_t own = fds.size();
+  for (;;) {
+    // The keyboard ends the pause when a key may; the watchers are served either way.
+    door.console.Present();  // the sysop sees what the wait is for
+    door.console.AddWaitFds(fds, key_ends_it);
+    if (!door.clock.Pause(fds, deadline)) return;
+    if (door.console.ServeWait(fds) || (key_ends_it && door.console.KeyPending())) return;
+    fds.resize(own);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The door's one way of waiting for input: a blocking poll on the caller's line, the
-// local keyboard and the hang-up signal, up to a deadline on the monotonic clock.
+// local keyboard, the watchers and the hang-up signal, up to a deadline on the monotonic
+// clock.
 #include <poll.h>
 
 #include <vector>
@@ -26,12 +27,17 @@ void WaitForInput(Door& door, int64_t deadline_ms) {
 
   std::vector<pollfd> fds;
   if (remote && door.line->InputFd() >= 0) fds.push_back({door.line->InputFd(), POLLIN, 0});
-  if (door.console.KeyboardFd() >= 0) fds.push_back({door.console.KeyboardFd(), POLLIN, 0});
   // Always watched: a hang-up arriving after the check above makes its descriptor
   // readable, so it cannot slip in between the check and the poll.
   if (platform::HangupFd() >= 0) fds.push_back({platform::HangupFd(), POLLIN, 0});
-  door.console.Present();
-  door.clock.Wait(fds, kBusyPollBaseline ? door.clock.MonotonicMs() : deadline_ms);
+  const size_t own = fds.size();
+  for (;;) {
+    door.console.Present();
+    door.console.AddWaitFds(fds);  // the local keyboard and the watchers
+    if (!door.clock.Wait(fds, kBusyPollBaseline ? door.clock.MonotonicMs() : deadline_ms)) return;
+    if (door.console.ServeWait(fds) || door.console.KeyPending()) return;
+    fds.resize(own);  // woken by the watchers alone: wait on
+  }
 }
 
 }  // namespace door

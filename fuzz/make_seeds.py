@@ -253,6 +253,30 @@ def display_seeds():
           b"\x1b[10C\xc9\xcd\xbb\x1b[B\x1b[3D\xc8\xcd\xbc\r\n" * 30)
 
 
+def watch_frame(kind, payload=b""):
+    return struct.pack("<HB", len(payload), kind) + payload
+
+
+def watch_seeds():
+    # Header: the screen's text; then what the watcher sends, in pieces.
+    attach, key, ack, shell_done, detach = 16, 17, 18, 19, 20
+    write("watch", "attach_keys_ack", bytes([0]) + CUT.join([
+        watch_frame(attach, b"\x01"), watch_frame(ack) + watch_frame(key, b"x") +
+        watch_frame(key, b"\x00\x48"), watch_frame(key, b"\x00\x44") + watch_frame(key, b"\x1b") +
+        watch_frame(ack), watch_frame(shell_done) + watch_frame(detach)]))
+    write("watch", "lister", bytes([3]))
+    write("watch", "split_frames", bytes([7]) + CUT.join([
+        b"\x01", b"\x00\x10", b"\x01\x02\x00", b"\x11\x00\x3f", watch_frame(ack)]))
+    write("watch", "wrong_version", bytes([1]) + watch_frame(attach, b"\x09"))
+    write("watch", "oversized", bytes([2]) + watch_frame(attach, b"\x01") + b"\xff\x7f\x11" + b"k" * 64)
+    write("watch", "key_flood", bytes([4]) + watch_frame(attach, b"\x01") +
+          b"".join(watch_frame(key, bytes([c])) for c in b"abcdefghijklmnopqrstuvwxyz0123456789!"))
+    # What a door sends, as varnwatch reads it (the same bytes read both ways).
+    cursor = b"\x16\x29\x01"
+    write("watch", "door_frames", bytes([5]) + watch_frame(3, cursor + b" \x07" * 2000) +
+          watch_frame(4, cursor + struct.pack("<HH", 80, 3) + b"A\x1eB\x1eC\x1e"))
+
+
 def main():
     dropfile_seeds()
     score_file_seeds()
@@ -263,6 +287,7 @@ def main():
     caller_line_seeds()
     display_seeds()
     telnet_seeds()
+    watch_seeds()
 
 
 if __name__ == "__main__":

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   console->SetScreenDumpPath(platform::GetEnv("VARNOK_SCREEN_DUMP"));
   console->KeepLastScreenAtShutdown();
   door::Door d(*clock, *console);
+  d.watch_socket = true;  // sysops may watch the node with varnwatch
   game::GameDoor g(d);
   g.roll_source = RollSourceFromEnvironment();
 

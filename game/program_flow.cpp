@@ -79,6 +79,7 @@ void RunGameDoor(GameDoor& g, const std::string& command_tail) {
   }
 
   ShowTitle(g);
+  d.state.activity = "Asked about the instructions";
   door::ClearScreen(d, 0);
   FilledBox(d, 10, 12, 12, 66);
   Print(d, " Would you like to view the instructions ? y/N  ", 13, 11, 1, 0, 1, 0, 1);
@@ -98,6 +99,7 @@ void RecordGameInPlay(GameDoor& g) {
 
 void ShowTitle(GameDoor& g) {
   door::Door& d = g.door;
+  d.state.activity = "At the title screen";
   Centred(d, "Welcome to Varnok", 14, 2);
   Centred(d, "A game of four pyramids and one die", 15, 4);
   Centred(d, "Fill four pyramids before a number comes up five times.", 10, 10);
@@ -111,6 +113,7 @@ void ShowTitle(GameDoor& g) {
 
 void ShowInstructions(GameDoor& g) {
   door::Door& d = g.door;
+  d.state.activity = "Reading the instructions";
   door::ClearScreen(d, 0);
   if (const auto path = platform::FindDataFile("VARN.ANS"))
     door::DisplayTextFile(d, path->string(), 1, 0);
@@ -122,6 +125,7 @@ void NewGame(GameDoor& g) {
   if (!(g.games_counted < g.max_games_per_day)) MaxGamesReached(g);
   CountGamesToday(g);  // continues at MaxGamesReached when the limit is reached
   door::ClearScreen(d, 0);
+  d.state.activity = "Playing a game";
   ReadScoreFile(g);
   DrawBoardScreen(g);
   ResetGame(g.game);
@@ -158,6 +162,7 @@ void GameOver(GameDoor& g) {
 void PostGameMenu(GameDoor& g) {
   door::Door& d = g.door;
   // Only "N" declines: the time-out answer shows the list and starts another game.
+  d.state.activity = "Between games";
   door::ClearScreen(d, 0);
   if (AskInBox(d, " Would you like to view high scores Y/n ? ", 0, 62) != "N") ShowTopList(g);
   door::ClearScreen(d, 0);
@@ -167,6 +172,7 @@ void PostGameMenu(GameDoor& g) {
 
 void MaxGamesReached(GameDoor& g) {
   door::Door& d = g.door;
+  d.state.activity = "Played today's games";
   door::ClearScreen(d, 0);
   FilledBox(d, 10, 7, 14, 73);
   Centred(d, "You have played the maximum number of games for today!", 13, 12);
@@ -186,6 +192,7 @@ void QuitGame(GameDoor& g) {
 
 void ShowCredits(GameDoor& g) {
   door::Door& d = g.door;
+  d.state.activity = "Leaving (credits)";
   door::ClearScreen(d, 0);
   EmptyBox(d, 2, 26, 4, 52);
   Print(d, "Varnok v1.0", 13, 3, 31, 1);

@@ -26,6 +26,7 @@ void Rule(door::Door& d, int row) {
 
 void ShowTopList(GameDoor& g) {
   door::Door& d = g.door;
+  d.state.activity = "Looking at the top list";
   door::ClearScreen(d, 0);
   Print(d, std::string(25, ' ') + "Varnok - Top Fourteen" + std::string(27, ' '), 13, 1, 2);
   Rule(d, 2);

@@ -1,5 +1,6 @@
 // The local console on a terminal of the door's own, through ncursesw. All curses
-// calls of the project are in this file.
+// calls of the door are in this file and in curses_cells.cpp, which draws the cells and
+// reads the keys (varnwatch shares it).
 // Before the terminal library's headers, whose capability macros (`lines`, ...) would
 // rewrite its declarations.
 #include "common/text.h"
@@ -23,7 +24,7 @@
 #include <string>
 
 #include "common/cp437.h"
-#include "platform/dos_keys.h"
+#include "platform/curses_cells.h"
 #include "platform/local_console.h"
 #include "platform/terminal_identity.h"
 
@@ -33,11 +34,6 @@ namespace {
 
 // The rows the program draws on; 24 and 25 hold the sysop's status area.
 constexpr int kCallerRows = 23;
-
-// PC colour number (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown,
-// 7 white) to the curses colour.
-constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // ncursesw draws UTF-8 only when the character type locale says so.
 void UseUtf8Locale() {
@@ -90,7 +86,7 @@ class CursesConsole : public LocalConsole {
     meta(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     set_escdelay(25);
-    SetUpColours();
+    colours_ = curses_cells::SetUp();
     clearok(curscr, TRUE);
   }
 
@@ -99,14 +95,13 @@ class CursesConsole : public LocalConsole {
   bool HasTerminal() const override { return screen_ != nullptr; }
   int KeyboardFd() const override { return screen_ ? fileno(in_) : -1; }
 
-  bool KeyPending() override {
-    if (HasInjectedKey() || !pending_.empty()) return true;
+  bool TerminalKeyPending() override {
+    if (!pending_.empty()) return true;
     Drain();
     return !pending_.empty();
   }
 
-  std::string ReadKey() override {
-    if (HasInjectedKey()) return TakeInjectedKey();
+  std::string ReadTerminalKey() override {
     if (pending_.empty()) Drain();
     if (pending_.empty()) return {};
     std::string key = std::move(pending_.front());
@@ -114,8 +109,7 @@ class CursesConsole : public LocalConsole {
     return key;
   }
 
-  void Present() override {
-    DumpScreenIfAsked();
+  void Draw() override {
     if (!screen_ || suspended_) return;
     const Screen& s = screen();
     if (s.Generation() == shown_generation_) return;
@@ -124,7 +118,7 @@ class CursesConsole : public LocalConsole {
     const int rows = std::min(Screen::kRows, LINES);
     const int cols = std::min(Screen::kCols, COLS);
     for (int row = 1; row <= rows; ++row) {
-      for (int col = 1; col <= cols; ++col) DrawCell(row, col, s.At(row, col));
+      for (int col = 1; col <= cols; ++col) curses_cells::Draw(colours_, row, col, s.At(row, col));
     }
     curs_set(s.CursorVisible() ? 1 : 0);
     wmove(stdscr, std::min(s.CursorRow(), rows) - 1, std::min(s.CursorCol(), cols) - 1);
@@ -171,57 +165,6 @@ class CursesConsole : public LocalConsole {
   }
 
  private:
-  void SetUpColours() {
-    if (!has_colors() || start_color() != OK) return;
-    // 16 foregrounds on 8 backgrounds when the terminal has them; otherwise 8 on 8 with
-    // bold standing in for bright.
-    sixteen_ = COLORS >= 16 && COLOR_PAIRS >= 128;
-    const int foregrounds = sixteen_ ? 16 : 8;
-    if (COLOR_PAIRS < foregrounds * 8) return;
-    // Pair 0 is the terminal's default: made white on black, it serves colour 7 on 0,
-    // so 8 x 8 fits in the 64 pairs of an 8-colour terminal.
-    if (assume_default_colors(COLOR_WHITE, COLOR_BLACK) != OK) return;
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < foregrounds; ++fg) {
-        const int pair = PairFor(fg, bg);
-        if (pair == 0) continue;
-        const short curses_fg = static_cast<short>(kPcToCurses[fg & 7] + (fg >= 8 ? 8 : 0));
-        init_pair(static_cast<short>(pair), curses_fg, kPcToCurses[bg]);
-      }
-    }
-    colours_ = true;
-  }
-
-  // The colour pair of a PC foreground (0..15, or 0..7 without bright colours) on a
-  // background; white on black is pair 0.
-  int PairFor(int fg, int bg) const { return bg * (sixteen_ ? 16 : 8) + (fg ^ 7); }
-
-  void DrawCell(int row, int col, Cell cell) {
-    const int fg = cell.attr & 0x0f;
-    const int bg = (cell.attr >> 4) & 0x07;
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
-    if (cell.attr & 0x80) attrs |= A_BLINK;
-    if (colours_) {
-      pair = static_cast<short>(PairFor(sixteen_ ? fg : fg & 7, bg));
-      if (!sixteen_ && (fg & 8)) attrs |= A_BOLD;
-    } else {
-      if (fg & 8) attrs |= A_BOLD;
-      if (bg != 0) attrs |= A_REVERSE;
-    }
-    wchar_t text[2] = {static_cast<wchar_t>(cell.ch == 0 ? U' ' : common::Cp437Glyph(cell.ch)),
-                       L'\0'};
-    cchar_t cc{};
-    setcchar(&cc, text, attrs, pair, nullptr);
-    // The bottom-right cell cannot be written without scrolling: insert it instead.
-    if (row == LINES && col == COLS) {
-      wmove(stdscr, row - 1, col - 1);
-      wins_wch(stdscr, &cc);
-    } else {
-      mvwadd_wch(stdscr, row - 1, col - 1, &cc);
-    }
-  }
-
   // The text of the rows that hold anything, as plain lines on the terminal given back
   // (the full-screen picture itself goes with the terminal's alternate screen).
   void WriteLastScreenText() {
@@ -246,41 +189,12 @@ class CursesConsole : public LocalConsole {
   void Drain() {
     if (!screen_ || suspended_) return;
     set_term(screen_);
-    for (;;) {
-      wint_t ch = 0;
-      const int kind = wget_wch(stdscr, &ch);
-      if (kind == ERR) return;
-      std::string key;
-      if (kind == KEY_CODE_YES) {
-        if (ch == KEY_RESIZE) {
-          shown_generation_ = std::numeric_limits<uint64_t>::max();
-          clearok(curscr, TRUE);
-          continue;
-        }
-        key = DosKeyFromCursesKey(static_cast<int>(ch));
-      } else if (ch == 0x1b) {
-        key = DosKeyFromSequence(ReadEscapeSequence());
-      } else {
-        key = DosKeyFromCharacter(static_cast<char32_t>(ch));
-      }
+    std::string key;
+    bool resized = false;
+    while (curses_cells::NextKey(key, resized)) {
       if (!key.empty()) pending_.push_back(std::move(key));
     }
-  }
-
-  // After an ESC that curses did not decode: the bytes that came with it (Alt and a
-  // key, or a sequence curses does not know).
-  std::string ReadEscapeSequence() {
-    std::string seq = "\x1b";
-    wint_t ch = 0;
-    if (wget_wch(stdscr, &ch) != OK || ch >= 0x80) return seq;
-    seq.push_back(static_cast<char>(ch));
-    if (ch != '[' && ch != 'O') return seq;
-    for (int i = 0; i < 16; ++i) {
-      if (wget_wch(stdscr, &ch) != OK || ch >= 0x80) break;
-      seq.push_back(static_cast<char>(ch));
-      if (ch >= 0x40 && ch <= 0x7e && !(seq.size() == 3 && ch == '[')) break;
-    }
-    return seq;
+    if (resized) shown_generation_ = std::numeric_limits<uint64_t>::max();
   }
 
   SCREEN* screen_;
@@ -288,8 +202,7 @@ class CursesConsole : public LocalConsole {
   FILE* out_;
   bool own_files_;
   bool suspended_ = false;
-  bool colours_ = false;
-  bool sixteen_ = false;
+  curses_cells::Colours colours_;
   uint64_t shown_generation_ = std::numeric_limits<uint64_t>::max();
   std::deque<std::string> pending_;
 };

@@ -1,20 +1,8 @@
-// The console that lives in memory only: the screen is kept, keys come only from
-// PushKey.
+// The console that lives in memory only: the screen is kept, keys come only from the
+// keyboard queue (a test's PushKey, the watchers).
 #include "platform/local_console.h"
 
-#include "platform/files.h"
-
 namespace platform {
-
-void LocalConsole::DumpScreenIfAsked() {
-  if (dump_path_.empty() || screen_.Generation() == dumped_generation_) return;
-  dumped_generation_ = screen_.Generation();
-  try {
-    WriteFileAtomic(dump_path_, screen_.DumpBin());
-  } catch (const common::BasicError&) {
-    dump_path_.clear();  // a picture is not worth failing the run for
-  }
-}
 
 namespace {
 
@@ -22,9 +10,9 @@ class HeadlessConsole : public LocalConsole {
  public:
   bool HasTerminal() const override { return false; }
   int KeyboardFd() const override { return -1; }
-  bool KeyPending() override { return HasInjectedKey(); }
-  std::string ReadKey() override { return TakeInjectedKey(); }
-  void Present() override { DumpScreenIfAsked(); }
+  bool TerminalKeyPending() override { return false; }
+  std::string ReadTerminalKey() override { return {}; }
+  void Draw() override {}
   void Beep() override {}
   void Suspend() override {}
   void Resume() override {}

@@ -6,18 +6,25 @@
 // Keys come as DOS key codes: one character, or NUL followed by the scan code for
 // extended keys (F1..F10 59..68, Home 71, Up 72, Left 75, Right 77, End 79, Down 80,
 // Alt-X 45, Alt-N 49).
+#include <poll.h>
+
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/screen.h"
 
 namespace platform {
 
+class WatchServer;
+
 class LocalConsole {
  public:
-  virtual ~LocalConsole() = default;
+  LocalConsole();
+  virtual ~LocalConsole();
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
@@ -26,11 +33,16 @@ class LocalConsole {
   // The descriptor a wait watches for local keys; -1 when headless.
   virtual int KeyboardFd() const = 0;
   // True when a key is already waiting (pending keys need no wait).
-  virtual bool KeyPending() = 0;
-  // The next key as a DOS key code ("" when none): never blocks.
-  virtual std::string ReadKey() = 0;
-  // Shows what changed on the screen (called before every wait).
-  virtual void Present() = 0;
+  bool KeyPending() { return !injected_.empty() || TerminalKeyPending(); }
+  // The next key as a DOS key code ("" when none): never blocks. The keyboard queue
+  // (keys a test typed, keys a watcher sent) comes before the terminal's own keys.
+  std::string ReadKey();
+  // Where the last key ReadKey gave came from: 0 for the console's own keyboard (or a
+  // test), otherwise the id of the watcher that sent it.
+  int LastKeySource() const { return last_key_source_; }
+  // Shows what changed on the screen (called before every wait): in the screen dump, to
+  // the watchers, on the terminal.
+  void Present();
   virtual void Beep() = 0;  // the local speaker
   // Around the sysop's shell: give the terminal back, then take it again and repaint.
   virtual void Suspend() = 0;
@@ -42,28 +54,46 @@ class LocalConsole {
   // stay visible after the program has ended.
   void KeepLastScreenAtShutdown() { keep_last_screen_ = true; }
 
-  // Keys typed by a test as if at the local keyboard.
-  void PushKey(std::string key) { injected_.push_back(std::move(key)); }
+  // Keys typed by a test as if at the local keyboard, or sent by watcher `source`.
+  void PushKey(std::string key, int source = 0) { injected_.push_back({std::move(key), source}); }
+  size_t QueuedKeys() const { return injected_.size(); }
+  static constexpr size_t kKeyQueueLimit = 32;
+
+  // Watchers attached over a socket (watch_server.h): another front end of this console.
+  // They see what Present shows; their keys join the keyboard queue.
+  void AttachWatchers(std::unique_ptr<WatchServer> server);
+  WatchServer* watchers() const { return watchers_.get(); }
+  // The descriptors a wait watches for this console: its keyboard (unless `keyboard` is
+  // false: a pause that no key ends) and the watchers'. Taken after Present, which may
+  // set the watchers' timer.
+  void AddWaitFds(std::vector<pollfd>& fds, bool keyboard = true) const;
+  // After such a wait: serves the watchers (new ones, their keys, updates that are due).
+  // True when a descriptor in `fds` that is not the watchers' is ready; a wait woken by
+  // the watchers alone goes on waiting unless one of their keys is now pending.
+  bool ServeWait(std::span<const pollfd> fds);
 
   // Writes the screen in the .BIN format (80 x 25 character/attribute pairs) to `path`
   // whenever it is presented and has changed: a picture of exactly what the sysop saw.
   void SetScreenDumpPath(std::string path) { dump_path_ = std::move(path); }
 
  protected:
-  std::string TakeInjectedKey() {
-    if (injected_.empty()) return {};
-    std::string key = std::move(injected_.front());
-    injected_.pop_front();
-    return key;
-  }
-  bool HasInjectedKey() const { return !injected_.empty(); }
+  // The front end's own keyboard and display.
+  virtual bool TerminalKeyPending() = 0;
+  virtual std::string ReadTerminalKey() = 0;  // "" when none; never blocks
+  virtual void Draw() = 0;                    // shows what changed on the terminal
   bool keep_last_screen() const { return keep_last_screen_; }
-  // Called by Present.
-  void DumpScreenIfAsked();
 
  private:
+  struct QueuedKey {
+    std::string key;
+    int source = 0;
+  };
+  void DumpScreenIfAsked();
+
   Screen screen_;
-  std::deque<std::string> injected_;
+  std::deque<QueuedKey> injected_;
+  int last_key_source_ = 0;
+  std::unique_ptr<WatchServer> watchers_;
   std::string dump_path_;
   uint64_t dumped_generation_ = 0;
   bool keep_last_screen_ = false;

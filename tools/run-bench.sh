@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")
 mode=${2:-}
 baseline=$(realpath -m "${BASELINE_DIR:-$root/build-baseline}")
-targets=(varn10 varnkill session_bench score_bench)
+targets=(varn10 varnkill varnwatch session_bench score_bench)
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

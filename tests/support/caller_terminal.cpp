@@ -27,6 +27,8 @@ CallerTerminal::CallerTerminal(Charset charset) : vt_(vterm_new(kRows, kCols)), 
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &OutputCallback, this);
   screen_ = vterm_obtain_screen(vt_);
+  // The alternate screen, as a terminal window has it (curses programs draw there).
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 }
 

@@ -257,47 +257,11 @@ void DoorProcess::AdvanceClock(int64_t ms) {
   }
 }
 
-bool DoorProcess::PumpOnce(int timeout_ms) {
-  if (ended_ || fd_ < 0) return false;
-  pollfd p{fd_, POLLIN, 0};
-  const int n = poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
-  if (n <= 0) return true;
-  char buf[8192];
-  const ssize_t got = read(fd_, buf, sizeof buf);
-  if (got < 0 && errno == EINTR) return true;
-  if (got <= 0) {  // end of file on a socket, EIO on a pseudo-terminal's master
-    ended_ = true;
-    return false;
-  }
-  const std::string bytes(buf, static_cast<size_t>(got));
+void DoorProcess::Take(const std::string& bytes) {
   transcript += bytes;
   terminal.Feed(bytes);
   const std::string replies = terminal.TakeReplies();
   if (!replies.empty()) SendRaw(telnet_caller_ ? WithTelnetCommands(replies) : replies);
-  return true;
-}
-
-bool DoorProcess::Drain() {
-  for (;;) {
-    pollfd p{fd_, POLLIN, 0};
-    if (ended_ || fd_ < 0) return false;
-    if (poll(&p, 1, 0) <= 0) return true;
-    if (!PumpOnce(0)) return false;
-  }
-}
-
-bool DoorProcess::WaitFor(const std::function<bool(const CallerTerminal&)>& done, int timeout_ms) {
-  const int64_t deadline = MonotonicNowMs() + timeout_ms;
-  for (;;) {
-    if (done(terminal)) return true;
-    const int64_t left = deadline - MonotonicNowMs();
-    if (left <= 0) return false;
-    if (!PumpOnce(static_cast<int>(left))) return done(terminal);
-  }
-}
-
-bool DoorProcess::WaitForText(const std::string& text, int timeout_ms) {
-  return WaitFor([&](const CallerTerminal& t) { return t.Contains(text); }, timeout_ms);
 }
 
 void DoorProcess::Type(const std::string& keys) {
@@ -370,20 +334,24 @@ int DoorProcess::WaitForExit(int timeout_ms) {
   return Reap(static_cast<int>(std::max<int64_t>(0, deadline - MonotonicNowMs())));
 }
 
-int DoorProcess::Reap(int timeout_ms) {
+int ReapChild(pid_t& pid, int timeout_ms) {
   const int64_t deadline = MonotonicNowMs() + timeout_ms;
   for (;;) {
-    if (pid_ < 0) return -1;
+    if (pid < 0) return -1;
     int status = 0;
-    const pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_) {
-      pid_ = -1;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      pid = -1;
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     if (MonotonicNowMs() >= deadline) return -1;
     // Nothing to poll once the line is gone: a short pause between looks.
     poll(nullptr, 0, 2);
   }
+}
+
+int DoorProcess::Reap(int timeout_ms) {
+  return ReapChild(pid_, timeout_ms);
 }
 
 int DoorProcess::UnreadBytes() const {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/caller_terminal.h"
+#include "support/terminal_reader.h"
 
 namespace testing_support {
 
@@ -78,8 +79,11 @@ class TempDir {
 };
 
 int64_t MonotonicNowMs();
+// Waits up to `timeout_ms` for child `pid` to end: its exit code, 128 + signal when
+// killed, -1 when it did not end in time. `pid` becomes -1 once it is reaped.
+int ReapChild(pid_t& pid, int timeout_ms);
 
-class DoorProcess {
+class DoorProcess : public TerminalReader {
  public:
   explicit DoorProcess(const DoorOptions& options);  // throws std::runtime_error
   ~DoorProcess();
@@ -89,12 +93,8 @@ class DoorProcess {
   pid_t pid() const { return pid_; }
   int caller_fd() const { return fd_; }  // -1 after HangUp
 
-  // Reads output into the terminal (answering its cursor-position requests) until `done`
-  // holds. False when the door ended or the time passed first.
-  bool WaitFor(const std::function<bool(const CallerTerminal&)>& done, int timeout_ms = 10000);
-  bool WaitForText(const std::string& text, int timeout_ms = 10000);
-  // Reads whatever has arrived, without waiting; false once the door's side is closed.
-  bool Drain();
+  // WaitFor, WaitForText and Drain read the door's output into the terminal, which
+  // answers its cursor-position requests.
   void Type(const std::string& keys);
   void AdvanceClock(int64_t ms);
 
@@ -126,21 +126,18 @@ class DoorProcess {
   // Resident memory in KiB (VmRSS from /proc), -1 when gone.
   int64_t ResidentKiB() const;
 
-  CallerTerminal terminal;
   std::string transcript;  // every byte the door sent
 
  private:
-  bool PumpOnce(int timeout_ms);  // false at the end of the line
+  void Take(const std::string& bytes) override;
   pid_t pid_ = -1;
-  int pidfd_ = -1;  // readable once the process has ended
-  int fd_ = -1;
+  int pidfd_ = -1;         // readable once the process has ended
   int bbs_fd_ = -1;        // the BBS's own copy of the door's end (inherited kinds)
   int bbs_terminal_ = -1;  // the master of the BBS's terminal (bbs_terminal)
   std::string bbs_terminal_output_;
   bool telnet_caller_ = false;
   int clock_fd_ = -1;
   int stderr_fd_ = -1;
-  bool ended_ = false;
 };
 
 }  // namespace testing_support

@@ -2,7 +2,7 @@
 
 namespace testing_support {
 
-std::string ScriptedConsole::ReadKey() {
+std::string ScriptedConsole::ReadTerminalKey() {
   if (steps_.empty()) return {};
   Step step = std::move(steps_.front());
   steps_.pop_front();

@@ -24,9 +24,9 @@ class ScriptedConsole : public platform::LocalConsole {
 
   bool HasTerminal() const override { return false; }
   int KeyboardFd() const override { return -1; }
-  bool KeyPending() override { return !steps_.empty(); }
-  std::string ReadKey() override;
-  void Present() override {}
+  bool TerminalKeyPending() override { return !steps_.empty(); }
+  std::string ReadTerminalKey() override;
+  void Draw() override {}
   void Beep() override {}
   void Suspend() override { ++suspends; }
   void Resume() override { ++resumes; }

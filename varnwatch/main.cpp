@@ -1,0 +1,195 @@
+// varnwatch: the sysop's console of a running varn10 node, from any terminal of the
+// machine. Run in the door's directory: without arguments it lists the running nodes;
+// `varnwatch N` attaches to node N: its local screen live, the sysop's keys as the node's
+// own keyboard's, Ctrl-] to detach while the door runs on.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/cp437.h"
+#include "platform/system.h"
+#include "platform/watch_protocol.h"
+#include "varnwatch/connection.h"
+#include "varnwatch/node_list.h"
+#include "varnwatch/terminal.h"
+
+namespace {
+
+using platform::watch::Type;
+namespace watch = platform::watch;
+
+constexpr const char* kUsage =
+    "usage: varnwatch [-d DIRECTORY] [NODE]\n"
+    "  Run in the door's directory (or name it with -d).\n"
+    "  Without NODE: the nodes that are running, their callers and what they are doing.\n"
+    "  With NODE: watch that node's local screen and use the sysop's keys there;\n"
+    "  Ctrl-] detaches and leaves the door running.\n";
+
+// A signal ends the watch in order (the terminal put back); the door is not told
+// anything but that this watcher has gone.
+int signal_pipe[2] = {-1, -1};
+
+void OnSignal(int number) {
+  const int saved = errno;
+  const char byte = static_cast<char>(number);
+  [[maybe_unused]] const ssize_t n = write(signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+void CatchSignals() {
+  if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaction(sig, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+// The sysop's shell ($SHELL, else /bin/sh) on this terminal, for F5; waits until it ends.
+void RunShell(int node) {
+  std::printf(
+      "\r\nThe caller on node %d waits while you are in the shell; type exit to return.\r\n", node);
+  std::fflush(stdout);
+  if (platform::RunInteractiveShell() < 0) {
+    std::printf("varnwatch: the shell could not be started on this terminal.\r\n");
+  }
+}
+
+struct Ending {
+  int code = 0;
+  std::string message;
+};
+
+// Watches node `node` until the sysop detaches, the door ends or drops this watcher, or
+// a signal comes.
+Ending Watch(int node, varnwatch::Connection& connection, const watch::Hello& hello) {
+  std::string why;
+  auto terminal = varnwatch::Terminal::Start(why);
+  if (!terminal) return {1, "varnwatch: " + why};
+  if (!connection.Send(watch::EncodeAttach())) return {1, "varnwatch: the door has gone"};
+
+  const std::string footer = "varnwatch: node " + std::to_string(node) + ", " +
+                             common::Cp437GlyphsToUtf8(hello.caller) +
+                             ". Ctrl-] detaches; the door runs on.";
+  watch::ScreenState screen;
+  bool have_screen = false;
+  for (;;) {
+    pollfd fds[3] = {{connection.fd(), POLLIN, 0},
+                     {terminal->KeyboardFd(), POLLIN, 0},
+                     {signal_pipe[0], POLLIN, 0}};
+    const int ready = poll(fds, 3, -1);
+    if (ready < 0 && errno != EINTR) return {1, std::string("varnwatch: ") + std::strerror(errno)};
+    // A change of the terminal's size interrupts the poll (curses then has KEY_RESIZE).
+    const bool interrupted = ready < 0;
+    if (fds[2].revents != 0) {
+      terminal->End();
+      return {0, "varnwatch: stopped by a signal; node " + std::to_string(node) + " runs on."};
+    }
+    if (fds[1].revents != 0 || interrupted) {
+      for (const std::string& key : terminal->ReadKeys()) {
+        if (key == std::string(1, varnwatch::kDetachKey)) {
+          connection.Send(watch::EncodeEmpty(Type::kDetach));
+          terminal->End();
+          return {0, "Detached from node " + std::to_string(node) + "; the door runs on."};
+        }
+        // Keys typed while the terminal is too small would act on a screen not seen.
+        if (terminal->Fits()) connection.Send(watch::EncodeKey(key));
+      }
+      if (have_screen) terminal->Draw(screen, footer);
+    }
+    if (fds[0].revents == 0) continue;
+    const bool open = connection.ReadAvailable(why);
+    int updates = 0;
+    while (auto frame = connection.Next()) {
+      switch (frame->type) {
+        case Type::kScreen:
+        case Type::kUpdate:
+          if (!watch::ApplyScreenFrame(screen, *frame)) {
+            terminal->End();
+            return {1, "varnwatch: the door sent a screen this varnwatch cannot read"};
+          }
+          have_screen = true;
+          ++updates;
+          break;
+        case Type::kRunShell:
+          terminal->Suspend();
+          RunShell(node);
+          terminal->Resume();
+          if (!connection.Send(watch::EncodeEmpty(Type::kShellDone))) {
+            terminal->End();
+            return {1, "varnwatch: node " + std::to_string(node) +
+                           " ended while you were in the shell"};
+          }
+          break;
+        case Type::kBye:
+        case Type::kRefused: {
+          terminal->End();
+          const std::string text = watch::DecodeText(frame->payload).value_or("");
+          const bool ended = frame->type == Type::kBye && text == "The door has ended.";
+          return {ended ? 0 : 1, "varnwatch: node " + std::to_string(node) + ": " + text};
+        }
+        default:
+          break;
+      }
+    }
+    if (updates > 0) {
+      terminal->Draw(screen, footer);
+      // One acknowledgement per update: the door sends the next only after it.
+      for (int i = 0; i < updates; ++i) connection.Send(watch::EncodeEmpty(Type::kAck));
+    }
+    if (!open) {
+      terminal->End();
+      return {1, "varnwatch: node " + std::to_string(node) + ": " + why +
+                     " (the door ended, or dropped this watcher)"};
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int arg = 1;
+  if (arg < argc && (std::strcmp(argv[arg], "-h") == 0 || std::strcmp(argv[arg], "--help") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (arg + 1 < argc && std::strcmp(argv[arg], "-d") == 0) {
+    if (chdir(argv[arg + 1]) != 0) {
+      std::fprintf(stderr, "varnwatch: cannot enter %s: %s\n", argv[arg + 1], std::strerror(errno));
+      return 1;
+    }
+    arg += 2;
+  }
+  if (arg == argc) return varnwatch::ListNodes(stdout);
+  char* end = nullptr;
+  const long node = std::strtol(argv[arg], &end, 10);
+  if (arg + 1 != argc || end == argv[arg] || *end != '\0' || node < 0 || node > 65535) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  CatchSignals();
+  std::string why;
+  auto connection = varnwatch::Connection::Open(static_cast<int>(node), why);
+  if (!connection) {
+    std::fprintf(stderr, "varnwatch: node %ld: %s\n", node, why.c_str());
+    return 1;
+  }
+  const auto hello = varnwatch::ReadHello(*connection, why);
+  if (!hello) {
+    std::fprintf(stderr, "varnwatch: node %ld: %s\n", node, why.c_str());
+    return 1;
+  }
+  const Ending ending = Watch(static_cast<int>(node), *connection, *hello);
+  std::fprintf(ending.code == 0 ? stdout : stderr, "%s\n", ending.message.c_str());
+  return ending.code;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The sysop's terminal while watching a node, through ncursesw (varnwatch's curses calls
+// are in terminal.cpp and, for the cells and keys it shares with the door's console, in
+// platform/curses_cells.cpp): the node's 80 x 25 screen in its colours and code page 437
+// glyphs, and the sysop's keys as the local keyboard's DOS key codes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/watch_protocol.h"
+
+namespace varnwatch {
+
+// Ctrl-], which the door never uses: the key that detaches.
+inline constexpr char kDetachKey = 0x1d;
+
+class Terminal {
+ public:
+  // Curses on standard input and output; null with the reason when they are no terminal
+  // or its type is unknown.
+  static std::unique_ptr<Terminal> Start(std::string& why);
+  virtual ~Terminal() = default;
+
+  virtual int KeyboardFd() const = 0;
+  // The keys typed since the last call, as DOS key codes (Ctrl-] as kDetachKey).
+  virtual std::vector<std::string> ReadKeys() = 0;
+  // True when the terminal has room for the node's screen.
+  virtual bool Fits() const = 0;
+  // Shows the node's screen, with `footer` on the row below it when there is one; a
+  // terminal too small for it gets a message instead.
+  virtual void Draw(const platform::watch::ScreenState& screen, const std::string& footer) = 0;
+  // Around the sysop's shell: the terminal given back, then taken again.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+  // The terminal put back as it was found.
+  virtual void End() = 0;
+};
+
+}  // namespace varnwatch
