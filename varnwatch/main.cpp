@@ -11,9 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <string_view>
 
 #include "common/cp437.h"
+#include "common/usage.h"
 #include "platform/system.h"
 #include "platform/watch_protocol.h"
 #include "varnwatch/connection.h"
@@ -25,12 +28,25 @@ namespace {
 using platform::watch::Type;
 namespace watch = platform::watch;
 
-constexpr const char* kUsage =
-    "usage: varnwatch [-d DIRECTORY] [NODE]\n"
-    "  Run in the door's directory (or name it with -d).\n"
-    "  Without NODE: the nodes that are running, their callers and what they are doing.\n"
-    "  With NODE: watch that node's local screen and use the sysop's keys there;\n"
-    "  Ctrl-] detaches and leaves the door running.\n";
+// The usage: the command-line words of the manual page, on one screen.
+constexpr std::string_view kUsage =
+    "Usage: varnwatch [-d DIRECTORY] [NODE]\n"
+    "       varnwatch --help | --version\n"
+    "\n"
+    "The sysop's console of a running Varnok node, from any terminal of the machine.\n"
+    "Run it in the door's directory (or name that with -d), as the BBS's user.\n"
+    "\n"
+    "  NODE          watch that node: its local screen live, the sysop's keys as the\n"
+    "                node's own keyboard's (F10 chat, Up/Down time, F5 shell here)\n"
+    "  no NODE       list the running nodes, their callers and what they are doing\n"
+    "  -d DIRECTORY  the door's directory\n"
+    "  Ctrl-]        detach; the door runs on\n"
+    "  --help        show this text\n"
+    "  --version     show the version\n"
+    "\n"
+    "Exit status: 0 after a detach, the door's end or a signal; 1 when refused,\n"
+    "dropped, or the node is not there; 2 for a wrong command line.\n"
+    "See varnwatch(6).\n";
 
 // A signal ends the watch in order (the terminal put back); the door is not told
 // anything but that this watcher has gone.
@@ -158,11 +174,9 @@ Ending Watch(int node, varnwatch::Connection& connection, const watch::Hello& he
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = common::AnswerHelpOrVersion(argc, argv, "varnwatch", kUsage, std::cout))
+    return *answered;
   int arg = 1;
-  if (arg < argc && (std::strcmp(argv[arg], "-h") == 0 || std::strcmp(argv[arg], "--help") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
   if (arg + 1 < argc && std::strcmp(argv[arg], "-d") == 0) {
     if (chdir(argv[arg + 1]) != 0) {
       std::fprintf(stderr, "varnwatch: cannot enter %s: %s\n", argv[arg + 1], std::strerror(errno));
@@ -174,7 +188,7 @@ int main(int argc, char** argv) {
   char* end = nullptr;
   const long node = std::strtol(argv[arg], &end, 10);
   if (arg + 1 != argc || end == argv[arg] || *end != '\0' || node < 0 || node > 65535) {
-    std::fputs(kUsage, stderr);
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
     return 2;
   }
   CatchSignals();

@@ -54,6 +54,7 @@ cat >"$work/expected-install" <<'EOF'
 755 d usr/local/bin
 755 f usr/local/bin/varn10
 755 f usr/local/bin/varnkill
+755 f usr/local/bin/varnwatch
 755 d usr/local/lib
 755 d usr/local/lib/systemd
 755 d usr/local/lib/systemd/user
@@ -68,6 +69,7 @@ cat >"$work/expected-install" <<'EOF'
 755 d usr/local/share/man/man6
 644 f usr/local/share/man/man6/varn10.6
 644 f usr/local/share/man/man6/varnkill.6
+644 f usr/local/share/man/man6/varnwatch.6
 755 d usr/local/share/varnok
 644 f usr/local/share/varnok/VARN.ANS
 644 f usr/local/share/varnok/VARN.CFG.example
@@ -85,7 +87,7 @@ grep -q '"/usr/local/bin/varn10"' "$prefix/share/varnok/varn10-node" ||
 # --- The installed programs run from there --------------------------------------------------
 empty=$work/empty
 mkdir "$empty"
-for program in varn10 varnkill; do
+for program in varn10 varnkill varnwatch; do
   for word in --version --help; do
     if ! (cd "$empty" && "$prefix/bin/$program" "$word" >"$work/out" 2>"$work/err"); then
       fail "$program $word did not exit 0"
@@ -140,7 +142,7 @@ status=0
 
 # --- The manual pages --------------------------------------------------------------------
 man6=$prefix/share/man/man6
-for page in varn10.6 varnkill.6; do
+for page in varn10.6 varnkill.6 varnwatch.6; do
   if ! groff -mandoc -ww -z "$man6/$page" >"$work/groff" 2>&1 || [ -s "$work/groff" ]; then
     fail "groff warns about $page:"
     cat "$work/groff"
@@ -150,7 +152,7 @@ if have mandoc; then
   # Run beside both pages, so their references to each other are checked; references to
   # other packages' pages depend on what this machine has installed, and so does the
   # freshness of its manual database.
-  (cd "$man6" && mandoc -Tlint varn10.6 varnkill.6 2>&1 || true) |
+  (cd "$man6" && mandoc -Tlint varn10.6 varnkill.6 varnwatch.6 2>&1 || true) |
     grep -v -e 'STYLE: referenced manual not found: Xr [^v]' -e 'outdated mandoc.db' \
       >"$work/lint" || true
   if [ -s "$work/lint" ]; then
@@ -161,7 +163,7 @@ else
   note "mandoc is not installed: mandoc -Tlint skipped"
 fi
 # The usage lines of --help are the synopsis of the manual page, word for word.
-for program in varn10 varnkill; do
+for program in varn10 varnkill varnwatch; do
   groff -mandoc -Tascii -P-cbou "$man6/$program.6" 2>/dev/null |
     sed -n '/^SYNOPSIS/,/^[A-Z]/{/^     /p}' | tr -s ' ' | sed 's/^ //' >"$work/synopsis"
   sed -n '1,/^$/p' "$work/$program--help" | sed '/^$/d; s/^Usage://' | tr -s ' ' |
@@ -186,6 +188,7 @@ drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/games/
 -rwxr-xr-x root/root ./usr/games/varn10
 -rwxr-xr-x root/root ./usr/games/varnkill
+-rwxr-xr-x root/root ./usr/games/varnwatch
 drwxr-xr-x root/root ./usr/lib/
 drwxr-xr-x root/root ./usr/lib/systemd/
 drwxr-xr-x root/root ./usr/lib/systemd/user/
@@ -207,6 +210,7 @@ drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man6/
 -rw-r--r-- root/root ./usr/share/man/man6/varn10.6.gz
 -rw-r--r-- root/root ./usr/share/man/man6/varnkill.6.gz
+-rw-r--r-- root/root ./usr/share/man/man6/varnwatch.6.gz
 EOF
 dpkg-deb --contents "$deb" | awk '{print $1, $2, $6}' | LC_ALL=C sort -k3 >"$work/actual-deb"
 same "dpkg-deb --contents" "$work/expected-deb" "$work/actual-deb"
@@ -229,7 +233,7 @@ grep -qx 'ExecStart=/usr/games/varnkill' "$unpacked/usr/lib/systemd/user/varnkil
   fail "the packaged service does not start /usr/games/varnkill"
 grep -q '"/usr/games/varn10"' "$unpacked/usr/share/games/varnok/varn10-node" ||
   fail "the packaged start script does not start /usr/games/varn10"
-for page in varn10 varnkill; do
+for page in varn10 varnkill varnwatch; do
   gzip -dc "$unpacked/usr/share/man/man6/$page.6.gz" | cmp -s - "$source/packaging/$page.6" ||
     fail "the packaged $page.6.gz is not the manual page"
 done
