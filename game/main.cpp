@@ -10,6 +10,7 @@
 #include "common/basic_error.h"
 #include "common/basic_number.h"
 #include "common/text.h"
+#include "common/usage.h"
 #include "door/door.h"
 #include "door/error_lines.h"
 #include "door/exit.h"
@@ -53,7 +54,8 @@ int Trap(door::Door& d, int error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = game::AnswerHelpOrVersion(argc, argv)) return *answered;
+  if (const auto answered = common::AnswerHelpOrVersion(argc, argv, "varn10", game::kUsage))
+    return *answered;
   platform::InstallSignalHandlers();
   std::string tail;
   for (int i = 1; i < argc; ++i) {

@@ -1,7 +1,5 @@
-// varn10's usage and version answers.
+// varn10's usage, for --help.
 #include "game/usage.h"
-
-#include "common/usage.h"
 
 namespace game {
 
@@ -27,9 +25,5 @@ const std::string_view kUsage =
     "The words after CONFIG-PATH count in any case. Exit status: 0 after every\n"
     "orderly end, 1 after an error shown as ERROR! and logged in LINTEL.ERR.\n"
     "See varn10(6).\n";
-
-std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv, std::ostream& out) {
-  return common::AnswerHelpOrVersion(argc, argv, "varn10", kUsage, out);
-}
 
 }  // namespace game

@@ -12,13 +12,15 @@
 #include <string>
 
 #include "common/basic_error.h"
+#include "common/usage.h"
 #include "maint/maintenance.h"
 #include "maint/usage.h"
 #include "platform/clock.h"
 #include "platform/local_console.h"
 
 int main(int argc, char** argv) {
-  if (const auto answered = maint::AnswerHelpOrVersion(argc, argv)) return *answered;
+  if (const auto answered = common::AnswerHelpOrVersion(argc, argv, "varnkill", maint::kUsage))
+    return *answered;
   auto clock = platform::MakeClockFromEnvironment();
   // The screen only when both standard input and output are a terminal: output sent to
   // a file or a pipe is plain text, even when a terminal could be reached otherwise.

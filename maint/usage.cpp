@@ -1,7 +1,5 @@
-// varnkill's usage and version answers.
+// varnkill's usage, for --help.
 #include "maint/usage.h"
-
-#include "common/usage.h"
 
 namespace maint {
 
@@ -23,9 +21,5 @@ const std::string_view kUsage =
     "could not be read or written. Daily from cron or from the systemd user timer\n"
     "varnkill@DIR.timer, DIR the door's directory escaped by systemd-escape --path.\n"
     "See varnkill(6).\n";
-
-std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv, std::ostream& out) {
-  return common::AnswerHelpOrVersion(argc, argv, "varnkill", kUsage, out);
-}
 
 }  // namespace maint

@@ -1,17 +1,10 @@
 #pragma once
-// varnkill --help and varnkill --version.
-#include <iostream>
-#include <optional>
+// varnkill's usage, for --help (common/usage.h answers --help and --version).
 #include <string_view>
 
 namespace maint {
 
 // The usage: the command-line words of the manual page, on one screen.
 extern const std::string_view kUsage;
-
-// The exit code when the first word is --help or --version (the text is on `out`);
-// nothing when the maintenance is to run as usual.
-std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv,
-                                       std::ostream& out = std::cout);
 
 }  // namespace maint

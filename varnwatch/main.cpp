@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -174,7 +173,7 @@ Ending Watch(int node, varnwatch::Connection& connection, const watch::Hello& he
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = common::AnswerHelpOrVersion(argc, argv, "varnwatch", kUsage, std::cout))
+  if (const auto answered = common::AnswerHelpOrVersion(argc, argv, "varnwatch", kUsage))
     return *answered;
   int arg = 1;
   if (arg + 1 < argc && std::strcmp(argv[arg], "-d") == 0) {

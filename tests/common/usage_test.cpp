@@ -2,9 +2,10 @@
 // leaves the start to the program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,16 @@ TEST_P(AnswerHelpOrVersion, AnswersOnlyTheFirstWord) {
   std::vector<const char*> argv = {"prog"};
   argv.insert(argv.end(), c.words.begin(), c.words.end());
   argv.push_back(nullptr);
-  std::ostringstream out;
+  char* text = nullptr;
+  size_t length = 0;
+  std::FILE* out = open_memstream(&text, &length);
+  ASSERT_NE(out, nullptr);
   EXPECT_EQ(common::AnswerHelpOrVersion(static_cast<int>(argv.size()) - 1, argv.data(), "prog",
                                         "Usage: prog\n", out),
             c.exit_code);
-  EXPECT_EQ(out.str(), c.out);
+  std::fclose(out);
+  EXPECT_EQ(std::string(text, length), c.out);
+  std::free(text);
 }
 
 const std::string kVersionLine = "prog (Varnok) " + std::string(common::VarnokVersion()) + "\n";
@@ -52,10 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(AnswerHelpOrVersionOutput, AFailedWriteIsExitCodeOne) {
-  std::ostringstream out;
-  out.setstate(std::ios::badbit);
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
   const char* argv[] = {"prog", "--version", nullptr};
-  EXPECT_EQ(common::AnswerHelpOrVersion(2, argv, "prog", "Usage\n", out), 1);
+  EXPECT_EQ(common::AnswerHelpOrVersion(2, argv, "prog", "Usage\n", full), 1);
+  std::fclose(full);
 }
 
 TEST(VarnokVersion, IsTheReleaseNumber) {
