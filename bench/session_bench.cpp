@@ -160,6 +160,20 @@ std::vector<std::unique_ptr<DoorProcess>> SessionsAtBoard(const BenchDir& dir, i
   }
   if (waiting > 0) {
     std::fprintf(stderr, "%d of %d sessions did not reach the board\n", waiting, count);
+    // Where the first one stands, for the log.
+    for (int i = 0; i < count; ++i) {
+      if (at_board[i]) continue;
+      std::ifstream wchan("/proc/" + std::to_string(doors[i]->pid()) + "/wchan");
+      std::string where;
+      wchan >> where;
+      std::string tail = doors[i]->transcript.substr(
+          doors[i]->transcript.size() > 200 ? doors[i]->transcript.size() - 200 : 0);
+      for (char& c : tail)
+        if (c < 32 || c > 126) c = '.';
+      std::fprintf(stderr, "  session %d at step %d, sleeping in %s, last bytes: %s\n", i,
+                   callers[i].step(), where.c_str(), tail.c_str());
+      break;
+    }
 
     doors.clear();
   }

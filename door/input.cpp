@@ -407,15 +407,17 @@ void DetectAnsi(Door& door) {
   line.SendText("\x1b[6n");
 
   // The reply is ESC [ row ; col R. Wait for all of it (so that none of it is taken for
-  // typed keys later), but never longer than two seconds, the character-set question
-  // included: a caller who answers at once is asked it at once.
-  const int64_t deadline = door.clock.MonotonicMs() + platform::TickSecondsToMs(2);
-  const CursorReport first = ReadCursorReport(door, line, deadline);
+  // typed keys later), but never longer than two seconds. Only a caller who answered is
+  // asked the character-set question, at once, and given as long again for the answer: a
+  // terminal that answered slowly (a loaded host) must not have its second answer come
+  // in late, as keys.
+  const int64_t wait_ms = platform::TickSecondsToMs(2);
+  const CursorReport first = ReadCursorReport(door, line, door.clock.MonotonicMs() + wait_ms);
   if (first.answered) caller.ansi_enabled = -1;
   if (first.row > 0 && !door.state.charset_forced) {
     line.SendText(kThreeByteGlyph);
     line.SendText("\x1b[6n");
-    const CursorReport second = ReadCursorReport(door, line, deadline);
+    const CursorReport second = ReadCursorReport(door, line, door.clock.MonotonicMs() + wait_ms);
     const bool utf8 = second.row == first.row && second.col == first.col + 1;
     caller.caller_charset = utf8 ? dropfile::CallerCharset::kUtf8 : dropfile::CallerCharset::kCp437;
     // What the question drew (one cell or three) is blanked, the cursor put back.

@@ -361,6 +361,43 @@ TEST(DetectAnsi, TheCallersCharacterSetIsFoundOutOrForced) {
   }
 }
 
+// A terminal on a loaded host: each answer comes a second and a half after its question.
+class SlowTerminalLine : public TerminalLine {
+ public:
+  SlowTerminalLine(platform::FakeClock& clock)
+      : TerminalLine(testing_support::CallerTerminal::Charset::kUtf8), clock_(clock) {}
+  void SendText(std::string_view bytes) override {
+    FakeLine::SendText(bytes);
+    terminal.Feed(bytes);
+    if (bytes.find("\x1b[6n") != std::string_view::npos) asked_at_ms_ = clock_.MonotonicMs();
+  }
+  bool CarrierLost() override {
+    if (asked_at_ms_ >= 0 && clock_.MonotonicMs() - asked_at_ms_ >= 1500) {
+      Queue(terminal.TakeReplies());
+      asked_at_ms_ = -1;
+    }
+    return FakeLine::CarrierLost();
+  }
+
+ private:
+  platform::FakeClock& clock_;
+  int64_t asked_at_ms_ = -1;
+};
+
+TEST(DetectAnsi, ASlowTerminalsSecondAnswerIsWaitedForAndNotTakenAsKeys) {
+  TestDoor t;
+  auto fake = std::make_unique<SlowTerminalLine>(t.clock);
+  auto* line = fake.get();
+  int status = 0;
+  fake->Open(1, status, true);
+  t->line = std::move(fake);
+  t->caller.ansi_enabled = 0;
+  door::DetectAnsi(*t);
+  EXPECT_EQ(t->caller.ansi_enabled, -1);
+  EXPECT_EQ(t->caller.caller_charset, dropfile::CallerCharset::kUtf8);
+  EXPECT_TRUE(line->input.empty());  // the second answer did not come in as keys
+}
+
 TEST(DetectAnsi, SilenceLeavesTheDropFilesValueAfterTwoSeconds) {
   for (const int16_t before : {0, -1}) {
     TestDoor t;
