@@ -21,6 +21,7 @@
 #include "door/door.h"
 #include "door/input.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/input_line_checks.h"
 #include "platform/signals.h"
 #include "support/memory_drop_file_io.h"
 #include "support/test_door.h"
@@ -81,16 +82,7 @@ inline void RunOne(const uint8_t* data, size_t size) {
       try {
         door::InputLine(*t, max_length, 30, 10, 0, (flags & 8) != 0 ? 1 : 0, "", 11, 0, 0, 0,
                         (flags & 16) != 0 ? 1 : 0);
-        const std::string& text = t->state.input_text;
-        Check(max_length <= 0 || text == "-1" || text.size() <= static_cast<size_t>(max_length),
-              "InputLine returned more than its maximum length");
-        for (const char ch : text) {
-          Check(static_cast<uint8_t>(ch) > 31 && static_cast<uint8_t>(ch) <= 127,
-                "InputLine returned a control character or a high byte");
-        }
-        Check(t->state.cursor_row >= 1 && t->state.cursor_row <= 23 && t->state.cursor_col >= 1 &&
-                  t->state.cursor_col <= 81,
-              "the door's cursor left the caller's screen");
+        CheckReturnedEntry(*t, max_length, /*sysop_esc=*/false);
       } catch (const door::ProgramEnd& end) {
         Check(end.exit_code == 0, "the door ended with another exit code than 0");
         ended = true;

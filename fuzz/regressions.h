@@ -16,11 +16,9 @@ struct Regression {
   std::string bytes;
 };
 
-// Every kept input of a target, in name order (none when the folder does not exist).
-inline std::vector<Regression> Regressions(const std::filesystem::path& source_dir,
-                                           const std::string& target) {
+// Every file of one folder, in name order (none when the folder does not exist).
+inline std::vector<Regression> InputsIn(const std::filesystem::path& dir) {
   std::vector<Regression> found;
-  const std::filesystem::path dir = source_dir / "fuzz" / "regressions" / target;
   if (!std::filesystem::is_directory(dir)) return found;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (!entry.is_regular_file()) continue;
@@ -31,6 +29,21 @@ inline std::vector<Regression> Regressions(const std::filesystem::path& source_d
   std::sort(found.begin(), found.end(),
             [](const Regression& a, const Regression& b) { return a.name < b.name; });
   return found;
+}
+
+// Every kept input of a target.
+inline std::vector<Regression> Regressions(const std::filesystem::path& source_dir,
+                                           const std::string& target) {
+  return InputsIn(source_dir / "fuzz" / "regressions" / target);
+}
+
+// A target's kept inputs, then its seeds (fuzz/corpus/<target>/).
+inline std::vector<Regression> RegressionsAndSeeds(const std::filesystem::path& source_dir,
+                                                   const std::string& target) {
+  std::vector<Regression> inputs = Regressions(source_dir, target);
+  for (Regression& seed : InputsIn(source_dir / "fuzz" / "corpus" / target))
+    inputs.push_back(std::move(seed));
+  return inputs;
 }
 
 // Runs one kept input through a target's RunOne; the broken invariant's text, or "".

@@ -2,9 +2,7 @@
 // a door32 caller's telnet and UTF-8 through a real line, the ANSI detection and InputLine.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 #include "fuzz/caller_line_target.h"
 #include "fuzz/fuzz_input.h"
@@ -15,15 +13,8 @@ namespace {
 
 TEST(CallerLineFuzzTarget, SeedsAndKeptInputsHoldTheInvariants) {
   door_testing::TempDir dir;  // where an error trap's LINTEL.ERR would go
-  std::vector<varnok_fuzz::Regression> inputs =
-      varnok_fuzz::Regressions(VARNOK_SOURCE_DIR, "caller_line");
-  const std::filesystem::path seeds =
-      std::filesystem::path(VARNOK_SOURCE_DIR) / "fuzz/corpus/caller_line";
-  for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    inputs.push_back({entry.path().filename().string(),
-                      {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}});
-  }
+  const std::vector<varnok_fuzz::Regression> inputs =
+      varnok_fuzz::RegressionsAndSeeds(VARNOK_SOURCE_DIR, "caller_line");
   EXPECT_FALSE(inputs.empty());
   for (const auto& input : inputs) {
     EXPECT_EQ(varnok_fuzz::Replay(varnok_fuzz::caller_line_target::RunOne, input.bytes), "")
