@@ -40,6 +40,17 @@ std::string EscapeSequence() {
 
 }  // namespace
 
+void TakeKeysRaw() {
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(25);
+}
+
 Colours SetUp() {
   Colours colours;
   if (!has_colors() || start_color() != OK) return colours;

@@ -17,6 +17,11 @@ struct Colours {
 // terminal has them. Called once after curses starts.
 Colours SetUp();
 
+// Puts the current screen's keyboard in the mode a door console reads it in: every key raw
+// and unechoed, function keys decoded, nothing waited for, ESC told from a key's sequence
+// within 25 ms.
+void TakeKeysRaw();
+
 // Draws a cell at (row, col), 1-based, on the standard screen: its code page 437 glyph in
 // its colours, blinking when the attribute says so.
 void Draw(const Colours& colours, int row, int col, Cell cell);

@@ -78,14 +78,7 @@ class CursesConsole : public LocalConsole {
   CursesConsole(SCREEN* screen, FILE* in, FILE* out, bool own_files)
       : screen_(screen), in_(in), out_(out), own_files_(own_files) {
     set_term(screen_);
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    set_escdelay(25);
+    curses_cells::TakeKeysRaw();
     colours_ = curses_cells::SetUp();
     clearok(curscr, TRUE);
   }

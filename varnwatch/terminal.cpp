@@ -23,14 +23,7 @@ using platform::Screen;
 class CursesTerminal : public Terminal {
  public:
   explicit CursesTerminal(SCREEN* screen) : screen_(screen) {
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    set_escdelay(25);
+    platform::curses_cells::TakeKeysRaw();
     typeahead(-1);  // keys stay in the terminal until ReadKeys: the poll sees every one
     colours_ = platform::curses_cells::SetUp();
   }
