@@ -131,21 +131,23 @@ class BenchDir {
   TempDir dir_{"varnok-bench"};
 };
 
-// Sessions at the board's turn prompt. All are started first and then driven together,
-// each answered as soon as its screen asks (its ANSI probe too), as their callers would.
+// Sessions at the board's turn prompt. Each is answered as soon as its screen asks (its
+// ANSI probe too), as its caller would, from the moment it starts: the ones started
+// first are served while the rest start, or their probe's answer would come after the
+// door's two seconds were up.
 std::vector<std::unique_ptr<DoorProcess>> SessionsAtBoard(const BenchDir& dir, int count,
                                                           int timeout_ms, Line line) {
   std::vector<std::unique_ptr<DoorProcess>> doors;
-  for (int i = 0; i < count; ++i) doors.push_back(dir.Start(line));
   std::vector<ScriptedCaller> callers(count);
   std::vector<bool> at_board(count, false);
   int waiting = count;
-  const int64_t deadline = MonotonicNowMs() + timeout_ms;
-  std::vector<pollfd> fds(count);
-  while (waiting > 0 && MonotonicNowMs() < deadline) {
-    for (int i = 0; i < count; ++i) fds[i] = {at_board[i] ? -1 : doors[i]->caller_fd(), POLLIN, 0};
-    if (poll(fds.data(), fds.size(), 100) <= 0) continue;
-    for (int i = 0; i < count; ++i) {
+  std::vector<pollfd> fds;
+  const auto serve = [&](int poll_ms) {
+    fds.resize(doors.size());
+    for (size_t i = 0; i < doors.size(); ++i)
+      fds[i] = {at_board[i] ? -1 : doors[i]->caller_fd(), POLLIN, 0};
+    if (poll(fds.data(), fds.size(), poll_ms) <= 0) return;
+    for (size_t i = 0; i < doors.size(); ++i) {
       if (fds[i].revents == 0) continue;
       doors[i]->Drain();
       while (!at_board[i] && callers[i].Ready(doors[i]->terminal)) {
@@ -157,7 +159,13 @@ std::vector<std::unique_ptr<DoorProcess>> SessionsAtBoard(const BenchDir& dir, i
         }
       }
     }
+  };
+  for (int i = 0; i < count; ++i) {
+    doors.push_back(dir.Start(line));
+    serve(0);
   }
+  const int64_t deadline = MonotonicNowMs() + timeout_ms;
+  while (waiting > 0 && MonotonicNowMs() < deadline) serve(100);
   if (waiting > 0) {
     std::fprintf(stderr, "%d of %d sessions did not reach the board\n", waiting, count);
     // Where the first one stands, for the log.
