@@ -55,15 +55,41 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+void AppendCp437StreamAsUtf8(std::string_view bytes, std::string& out) {
+  // The UTF-8 of the glyphs of 128..255, made once: all are in the Basic Multilingual
+  // Plane, so two or three bytes each (the length first).
+  struct Encoded {
+    char length;
+    char bytes[3];
+  };
+  static const auto kHigh = [] {
+    std::array<Encoded, 128> table{};
+    for (int b = 128; b < 256; ++b) {
+      std::string utf8;
+      AppendUtf8(utf8, kGlyphs[b]);
+      table[b - 128].length = static_cast<char>(utf8.size());
+      utf8.copy(table[b - 128].bytes, utf8.size());
+    }
+    return table;
+  }();
+  // A screen is mostly ASCII text and escape sequences: those runs are copied whole.
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at < end) {
+    const char* run = at;
+    while (run < end && static_cast<unsigned char>(*run) < 0x80) ++run;
+    out.append(at, run);
+    for (at = run; at < end && static_cast<unsigned char>(*at) >= 0x80; ++at) {
+      const Encoded& glyph = kHigh[static_cast<unsigned char>(*at) - 128];
+      out.append(glyph.bytes, static_cast<size_t>(glyph.length));
+    }
+  }
+}
+
 std::string Cp437StreamToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (unsigned char b : bytes) {
-    if (b < 0x80)
-      out += static_cast<char>(b);
-    else
-      AppendUtf8(out, kGlyphs[b]);
-  }
+  AppendCp437StreamAsUtf8(bytes, out);
   return out;
 }
 

@@ -13,6 +13,8 @@ char32_t Cp437Glyph(uint8_t byte);
 // A byte stream for a terminal: control bytes 0..31 and 127 pass unchanged, 32..126 are
 // ASCII, 128..255 become their UTF-8 glyphs.
 std::string Cp437StreamToUtf8(std::string_view bytes);
+// The same, appended to `out`.
+void AppendCp437StreamAsUtf8(std::string_view bytes, std::string& out);
 
 // Every glyph as UTF-8 (screen cells, 0 as a blank).
 std::string Cp437GlyphsToUtf8(std::string_view bytes);

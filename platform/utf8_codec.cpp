@@ -5,7 +5,7 @@
 namespace platform {
 
 void Cp437ToUtf8Output(std::string_view cp437, std::string& out) {
-  out += common::Cp437StreamToUtf8(cp437);
+  common::AppendCp437StreamAsUtf8(cp437, out);
 }
 
 void Utf8InputDecoder::Decode(std::string_view bytes, std::string& out) {
