@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,8 +136,10 @@ class BenchDir {
 // ANSI probe too), as its caller would, from the moment it starts: the ones started
 // first are served while the rest start, or their probe's answer would come after the
 // door's two seconds were up.
+// With `beside` other than `line`, every second session is on `beside`.
 std::vector<std::unique_ptr<DoorProcess>> SessionsAtBoard(const BenchDir& dir, int count,
-                                                          int timeout_ms, Line line) {
+                                                          int timeout_ms, Line line,
+                                                          std::optional<Line> beside = {}) {
   std::vector<std::unique_ptr<DoorProcess>> doors;
   std::vector<ScriptedCaller> callers(count);
   std::vector<bool> at_board(count, false);
@@ -161,7 +164,7 @@ std::vector<std::unique_ptr<DoorProcess>> SessionsAtBoard(const BenchDir& dir, i
     }
   };
   for (int i = 0; i < count; ++i) {
-    doors.push_back(dir.Start(line));
+    doors.push_back(dir.Start(i % 2 == 0 ? line : beside.value_or(line)));
     serve(0);
   }
   const int64_t deadline = MonotonicNowMs() + timeout_ms;
@@ -212,6 +215,11 @@ std::string Label(Line line, bool watched) {
   return watched ? ", watched" : Suffix(line);
 }
 
+// The name of one half of sessions side by side.
+std::string HalfName(Line line) {
+  return Suffix(line).empty() ? ", code page 437 caller" : Suffix(line);
+}
+
 // 1. The door waits at the board's prompt (a 60-second time-out) and nobody types; with
 // `watched`, a watcher reads all it is sent.
 void IdleCpu(const BenchDir& dir, int seconds, Line line, bool watched = false) {
@@ -241,18 +249,28 @@ void IdleCpu(const BenchDir& dir, int seconds, Line line, bool watched = false) 
 // 2. Every session types a key that the prompt echoes and refuses (so the door asks
 // again), at random moments, one key in flight per session; the time from sending a key
 // to the arrival of its echo; with report_memory, the sessions' memory too; with
-// `watched`, a watcher of the first session reads all it is sent meanwhile.
+// `watched`, a watcher of the first session reads all it is sent meanwhile. With
+// `beside` other than `line`, half the sessions are on each and the echo is reported for
+// each half: the two kinds measured at the same moments on the same machine, so that the
+// machine's other load, which moves one run's figures by more than the line costs,
+// weighs on both alike.
 void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_memory, Line line,
-                 bool watched = false) {
+                 bool watched = false, std::optional<Line> beside = std::nullopt) {
   const int64_t start_ms = MonotonicNowMs();
-  auto doors = SessionsAtBoard(dir, sessions, 90000, line);
-  const std::string label =
-      std::to_string(sessions) + (sessions == 1 ? " session" : " sessions") + Label(line, watched);
+  auto doors = SessionsAtBoard(dir, sessions, 90000, line, beside);
+  const std::string label = std::to_string(sessions) + (sessions == 1 ? " session" : " sessions") +
+                            (beside ? " side by side" : Label(line, watched));
   std::unique_ptr<WatcherProcess> watcher = watched && !doors.empty() ? Watching(dir) : nullptr;
   if (watched && !watcher) doors.clear();  // no figure rather than an unwatched one
+  // The figures' names for the sessions on `line` and, side by side, on `beside`.
+  const std::string half_label[2] = {beside ? label + HalfName(line) : label,
+                                     beside ? label + HalfName(*beside) : label};
   if (static_cast<int>(doors.size()) < sessions) {
-    Report("key to echo p50, " + label, -1, "us");
-    Report("key to echo p99, " + label, -1, "us");
+    for (const std::string& l : half_label) {
+      Report("key to echo p50, " + l, -1, "us");
+      Report("key to echo p99, " + l, -1, "us");
+      if (!beside) break;
+    }
     EndSessions(doors);
     return;
   }
@@ -307,8 +325,9 @@ void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_mem
     epoll_ctl(events_fd, EPOLL_CTL_ADD, watcher->terminal_fd(), &e);
   }
   std::vector<epoll_event> ready(doors.size() + 1);
-  std::vector<double> latencies;
-  latencies.reserve(200000);
+  std::vector<double> latencies[2];  // by half: the sessions on `line`, those on `beside`
+  latencies[0].reserve(200000);
+  latencies[1].reserve(beside ? 200000 : 0);
   const int64_t end = t0 + int64_t{seconds} * 1'000'000;
   char buf[16384];
   int lost = 0;
@@ -342,16 +361,19 @@ void EchoLatency(const BenchDir& dir, int sessions, int seconds, bool report_mem
         continue;
       }
       if (sent_at[i] >= 0 && std::find(buf, buf + n, 'x') != buf + n) {
-        latencies.push_back(static_cast<double>(arrived - sent_at[i]));
+        latencies[beside ? i % 2 : 0].push_back(static_cast<double>(arrived - sent_at[i]));
         sent_at[i] = -1;
         next_send[i] = arrived + static_cast<int64_t>(gap(random));
       }
     }
   }
   close(events_fd);
-  Report("key to echo p50, " + label, Percentile(latencies, 50), "us");
-  Report("key to echo p99, " + label, Percentile(latencies, 99), "us");
-  Report("keys echoed per second, " + label, latencies.size() / double(seconds), "keys/s");
+  for (int half = 0; half < (beside ? 2 : 1); ++half) {
+    Report("key to echo p50, " + half_label[half], Percentile(latencies[half], 50), "us");
+    Report("key to echo p99, " + half_label[half], Percentile(latencies[half], 99), "us");
+  }
+  Report("keys echoed per second, " + label,
+         (latencies[0].size() + latencies[1].size()) / double(seconds), "keys/s");
   if (lost > 0) Report("keys without echo in 2 s, " + label, lost, "keys");
   EndSessions(doors);
 }
@@ -392,16 +414,19 @@ int main(int argc, char** argv) {
 
   BenchDir dir(std::filesystem::absolute(argv[1]).string());
   // The standard-I/O line and the DOOR32.SYS line in full; a UTF-8 caller beside them.
-  for (const Line line : {Line::kStdio, Line::kDoor32Telnet}) {
+  // The starts first, each line's on the same quiet machine: measured after 500 sessions
+  // had just ended, a start took three times as long while the kernel tore them down.
+  for (const Line line : {Line::kStdio, Line::kDoor32Telnet, Line::kUtf8})
     StartToTitle(dir, quick ? 5 : 30, line);
+  for (const Line line : {Line::kStdio, Line::kDoor32Telnet}) {
     IdleCpu(dir, quick ? 2 : 10, line);
     EchoLatency(dir, 1, quick ? 2 : 5, false, line);
     EchoLatency(dir, 100, quick ? 2 : 5, true, line);
     EchoLatency(dir, 500, quick ? 2 : 5, false, line);
   }
-  StartToTitle(dir, quick ? 5 : 30, Line::kUtf8);
-  EchoLatency(dir, 1, quick ? 2 : 5, false, Line::kUtf8);
-  EchoLatency(dir, 100, quick ? 2 : 5, false, Line::kUtf8);
+  // UTF-8 callers beside code page 437 callers, in the same runs.
+  for (const int sessions : {2, 100})
+    EchoLatency(dir, sessions, quick ? 2 : 5, false, Line::kStdio, false, Line::kUtf8);
   // A session whose local display is on, then the same with a sysop watching it.
   for (const bool watched : {false, true}) {
     IdleCpu(dir, quick ? 2 : 10, Line::kShown, watched);
