@@ -383,7 +383,7 @@ CursorReport ReadCursorReport(Door& door, platform::CallerLine& line, int64_t de
     if (line.InputFd() >= 0) fds.push_back({line.InputFd(), POLLIN, 0});
     // A hang-up ends the wait too (the line then reports the carrier lost).
     if (platform::HangupFd() >= 0) fds.push_back({platform::HangupFd(), POLLIN, 0});
-    door.console.Present();
+    PresentOutput(door);
     door.console.AddWaitFds(fds, /*keyboard=*/false);  // the watchers are served meanwhile
     if (door.clock.Wait(fds, deadline)) door.console.ServeWait(fds);
   }

@@ -37,7 +37,12 @@ int KeyCode(const std::string& key);
 std::string InactivityMessage(int limit_seconds);
 
 // Blocks until the caller's line, the local keyboard or a hang-up has something, or the
-// monotonic deadline passes (deadline_ms < 0: none). Presents the local screen first.
+// monotonic deadline passes (deadline_ms < 0: none). Presents the output first.
 void WaitForInput(Door& door, int64_t deadline_ms);
+
+// Sends what the door has written and the line keeps back, and shows the local screen
+// (and the watchers) as it stands: before every wait, so that nobody waits for what the
+// door has not sent.
+void PresentOutput(Door& door);
 
 }  // namespace door

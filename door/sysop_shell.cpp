@@ -21,7 +21,7 @@ void SysopShell(Door& door) {
   const int window_bottom = screen.WindowBottom();
   screen.SetWindow(1, 25);
   screen.ClearAll(0x07);
-  door.console.Present();
+  PresentOutput(door);  // the caller reads that the sysop is away while the shell runs
   const std::string activity = door.state.activity;
   door.state.activity = "Waiting while the sysop is in a shell";
   // F5 from a watcher: the shell runs in the sysop's terminal there.

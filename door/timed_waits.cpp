@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/draw.h"
+#include "door/input.h"
 #include "platform/signals.h"
 
 namespace door {
@@ -19,7 +20,7 @@ void PauseFor(Door& door, int count, bool key_ends_it) {
   const size_t own = fds.size();
   for (;;) {
     // The keyboard ends the pause when a key may; the watchers are served either way.
-    door.console.Present();  // the sysop sees what the wait is for
+    PresentOutput(door);  // the caller and the sysop see what the wait is for
     door.console.AddWaitFds(fds, key_ends_it);
     if (!door.clock.Pause(fds, deadline)) return;
     if (door.console.ServeWait(fds) || (key_ends_it && door.console.KeyPending())) return;

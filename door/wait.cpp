@@ -16,6 +16,11 @@ namespace {
 constexpr bool kBusyPollBaseline = VARNOK_BUSY_POLL_BASELINE != 0;
 }  // namespace
 
+void PresentOutput(Door& door) {
+  if (door.line && door.line->IsOpen()) door.line->Flush();
+  door.console.Present();
+}
+
 void WaitForInput(Door& door, int64_t deadline_ms) {
   const bool remote = door.caller.local_mode == 0 && door.line && door.line->IsOpen();
   // Something already buffered needs no wait.
@@ -32,7 +37,7 @@ void WaitForInput(Door& door, int64_t deadline_ms) {
   if (platform::HangupFd() >= 0) fds.push_back({platform::HangupFd(), POLLIN, 0});
   const size_t own = fds.size();
   for (;;) {
-    door.console.Present();
+    PresentOutput(door);
     door.console.AddWaitFds(fds);  // the local keyboard and the watchers
     if (!door.clock.Wait(fds, kBusyPollBaseline ? door.clock.MonotonicMs() : deadline_ms)) return;
     if (door.console.ServeWait(fds) || door.console.KeyPending()) return;

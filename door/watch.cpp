@@ -42,7 +42,7 @@ bool RunShellAtWatcher(Door& door) {
     std::vector<pollfd> fds;
     if (watch_line) fds.push_back({door.line->InputFd(), POLLRDHUP, 0});
     if (platform::HangupFd() >= 0) fds.push_back({platform::HangupFd(), POLLIN, 0});
-    door.console.Present();
+    PresentOutput(door);
     door.console.AddWaitFds(fds, /*keyboard=*/false);
     door.clock.Wait(fds, -1);
     if (!door.console.ServeWait(fds)) continue;

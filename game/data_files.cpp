@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include "common/date_time.h"
+#include "door/input.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 
@@ -31,6 +32,8 @@ platform::LockWait LockWaitFor(GameDoor& g) {
   const bool leaving = d.state.exiting;
   wait.deadline_ms = d.clock.MonotonicMs() + (leaving ? kExitLockTimeoutMs : kLockTimeoutMs);
   if (leaving) return wait;
+  // A lock may take a while: what the caller has been sent goes out before the wait.
+  door::PresentOutput(d);
   if (platform::HangupFd() >= 0) wait.watch.push_back({platform::HangupFd(), POLLIN, 0});
   const bool remote = d.caller.local_mode == 0 && d.line && d.line->IsOpen();
   // Only the line's hang-up: typed keys wait in the line for later.

@@ -25,7 +25,11 @@ class CallerLine {
   virtual void PurgeInput() = 0;
   virtual bool CharWaiting() = 0;
   virtual uint8_t ReadChar() = 0;  // next byte, 0 when none; never blocks
+  // May keep the bytes back, so that the many small pieces of one screen change go out
+  // as one write (one packet to a telnet caller instead of one per piece); Flush sends
+  // them. Whoever waits for the caller, the keyboard or time flushes first; Close does.
   virtual void SendText(std::string_view bytes) = 0;
+  virtual void Flush() {}
   // True when the line is open and the carrier is gone: end of input, hang-up, a write
   // error, DCD dropped, or SIGHUP/SIGTERM received.
   virtual bool CarrierLost() = 0;

@@ -26,6 +26,9 @@ constexpr int kFossilAnswer = 6484;
 constexpr size_t kTerminalPiece = 256;
 // How long a closing telnet line waits for the NUL or LF after the caller's last CR.
 constexpr int kCrPartnerWaitMs = 200;
+// Output kept back is written once this much has gathered, without waiting for the next
+// flush: a whole screen goes out in a few large writes and the buffer stays small.
+constexpr size_t kOutputChunk = 4096;
 
 }  // namespace
 
@@ -49,6 +52,7 @@ void DescriptorLine::UseTelnet() {
 }
 
 void DescriptorLine::Close() {
+  Flush();
   // The partner of the caller's last CR may still be on its way: a short, bounded wait
   // for it, byte by byte so that nothing after it is taken from the host (no clock of
   // the door's: the BBS reads the line again once the door is gone).
@@ -181,16 +185,23 @@ ssize_t DescriptorLine::Write(std::string_view bytes) {
 void DescriptorLine::SendText(std::string_view text) {
   if (!open_) return;
   // Through the codecs on the way out: code page 437 to UTF-8, then telnet's 255 doubled.
-  std::string utf8, escaped;
-  std::string_view bytes = text;
-  if (utf8_) {
-    Cp437ToUtf8Output(bytes, utf8);
-    bytes = utf8;
+  if (!utf8_ && !telnet_) {
+    output_.append(text);
+  } else if (!telnet_) {
+    Cp437ToUtf8Output(text, output_);
+  } else if (!utf8_) {
+    TelnetEscape(text, output_);
+  } else {
+    std::string utf8;
+    Cp437ToUtf8Output(text, utf8);
+    TelnetEscape(utf8, output_);
   }
-  if (telnet_) {
-    TelnetEscape(bytes, escaped);
-    bytes = escaped;
-  }
+  if (output_.size() >= kOutputChunk) Flush();
+}
+
+void DescriptorLine::Flush() {
+  if (!open_ || output_.empty()) return;
+  const std::string_view bytes = output_;
   size_t done = 0;
   while (done < bytes.size() && !Lost() && !stalled_) {
     const ssize_t n = Write(bytes.substr(done));
@@ -205,8 +216,12 @@ void DescriptorLine::SendText(std::string_view text) {
     }
     lost_ = true;  // EPIPE, EIO, ECONNRESET and the like: the caller is gone
   }
+  // Written, or never to be: a lost or stalled caller's output is dropped.
+  const bool unsent = done < bytes.size();
+  output_.clear();
+  if (output_.capacity() > 4 * kOutputChunk) output_.shrink_to_fit();  // after one large send
   ReportIfLost();
-  if (stalled_ && done < bytes.size()) NotifyOutputStalled();
+  if (stalled_ && unsent) NotifyOutputStalled();
 }
 
 bool DescriptorLine::CarrierLost() {

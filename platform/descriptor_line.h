@@ -31,6 +31,7 @@ class DescriptorLine : public CallerLine {
   bool CharWaiting() override;
   uint8_t ReadChar() override;
   void SendText(std::string_view bytes) override;
+  void Flush() override;
   bool CarrierLost() override;
   int InputFd() const override { return open_ ? in_fd_ : -1; }
   void SetOutputDeadline(Clock* clock, int64_t deadline_ms) override {
@@ -58,6 +59,7 @@ class DescriptorLine : public CallerLine {
     lost_ = false;
     buffer_.clear();
     read_pos_ = 0;
+    output_.clear();
   }
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }
@@ -86,6 +88,7 @@ class DescriptorLine : public CallerLine {
   Utf8InputDecoder utf8_in_;
   std::string buffer_;
   size_t read_pos_ = 0;
+  std::string output_;  // sent and not yet written, as it goes on the wire
 };
 
 // True when the descriptor can be used in the given direction (an open descriptor of

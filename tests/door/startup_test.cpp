@@ -10,6 +10,7 @@
 
 #include "door/display.h"
 #include "door/exit.h"
+#include "door/input.h"
 #include "fake_line.h"
 #include "platform/signals.h"
 #include "support/test_door.h"
@@ -218,12 +219,12 @@ TEST_F(StartupTest, ADoorSysRunOpensTheLineAndLeavesTheGameItsLines) {
   ASSERT_TRUE(t->config.has_value());
   EXPECT_EQ(t->config->Next(), "3");
 
-  // The carrier-loss notification is live: a send to a caller who hung up ends the door,
-  // and the drop file is written back.
+  // The carrier-loss notification is live: a send to a caller who hung up ends the door
+  // when it goes out (before the door's next wait), and the drop file is written back.
   const std::string before = TempDir::Read("door.sys");
   t.HangUp();
-  EXPECT_THROW(door::PrintAt(*t, std::string_view("hello"), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0),
-               door::ProgramEnd);
+  door::PrintAt(*t, std::string_view("hello"), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  EXPECT_THROW(door::PresentOutput(*t), door::ProgramEnd);
   EXPECT_NE(TempDir::Read("door.sys"), before);
   EXPECT_FALSE(TempDir::Exists("LINTEL.ERR"));
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/descriptor_line.h"
@@ -40,7 +41,9 @@ class FdLineTest : public ::testing::Test {
     if (fds[1] >= 0) close(fds[1]);
     platform::ResetHangupForTests();
   }
+  // What the caller has been sent, what the line keeps back included.
   std::string ReadPeer() {
+    line->Flush();
     std::string out;
     char buf[256];
     ssize_t n;
@@ -68,6 +71,41 @@ TEST_F(FdLineTest, BytesBothWaysWithoutBlocking) {
   EXPECT_FALSE(line->CharWaiting());
   EXPECT_FALSE(line->CarrierLost());
   EXPECT_EQ(line->InputFd(), fds[0]);
+}
+
+// The pieces of one screen change go out together, as one write (one packet to a telnet
+// caller, not one per piece), when the door flushes before it waits; a large output does
+// not wait for that.
+TEST(LineOutputTest, PiecesGoOutAsOneWriteAtTheFlushAndLargeOutputAtOnce) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);  // a record per write
+  auto line = platform::MakeFdLine(pair[0], pair[0]);
+  int status = 0;
+  line->Open(1, status, true);
+  const auto records = [&] {
+    std::vector<std::string> got;
+    char buf[16384];
+    ssize_t n;
+    while ((n = recv(pair[1], buf, sizeof buf, MSG_DONTWAIT)) > 0) got.emplace_back(buf, n);
+    return got;
+  };
+  line->SendText("\x1b[22;41f");
+  line->SendText("x");
+  line->SendText("\x1b[0m");
+  EXPECT_TRUE(records().empty());
+  line->Flush();
+  EXPECT_EQ(records(), std::vector<std::string>{"\x1b[22;41fx\x1b[0m"});
+  line->Flush();
+  EXPECT_TRUE(records().empty());  // nothing twice
+
+  const std::string screen(6000, '#');
+  line->SendText(screen);  // more than is ever kept back
+  EXPECT_EQ(records(), std::vector<std::string>{screen});
+  line->SendText("bye");
+  line->Close();  // closing sends what is left
+  EXPECT_EQ(records(), std::vector<std::string>{"bye"});
+  close(pair[0]);
+  close(pair[1]);
 }
 
 // A caller who sends without pause never lets the input buffer run empty: it must still
@@ -344,6 +382,7 @@ TEST(PtyLineTest, RawWhileOpenAndRestoredOnClose) {
     EXPECT_EQ(line->ReadChar(), 0xe9);
     EXPECT_EQ(line->ReadChar(), 0x03);
     line->SendText("a\nb");
+    line->Flush();
     char buf[8] = {};
     pollfd m{pty.master, POLLIN, 0};
     ASSERT_EQ(poll(&m, 1, 2000), 1);
@@ -408,6 +447,7 @@ TEST(SerialLineTest, DeviceFromTheEnvironment) {
   ASSERT_TRUE(line->IsOpen());
   EXPECT_FALSE(line->CarrierLost());  // a pty has no modem lines: DCD is not watched
   line->SendText("OK");
+  line->Flush();
   char buf[4] = {};
   pollfd m{pty.master, POLLIN, 0};
   ASSERT_EQ(poll(&m, 1, 2000), 1);

@@ -49,6 +49,9 @@ TestDoor::~TestDoor() {
 }
 
 std::string TestDoor::ReadCaller() {
+  // What the door has written by now, also what its line still keeps back for the wait
+  // that would send it.
+  if (door.line) door.line->Flush();
   std::string out;
   char buf[4096];
   for (;;) {
