@@ -3,9 +3,9 @@
 // prompt, key-to-echo latency with 1, 100 and 500 sessions typing at once, resident
 // memory per session, and start to title screen; on the standard-I/O line ("FD", a socket
 // pair), on the DOOR32.SYS line (an inherited TCP socket carrying the caller's telnet),
-// and for a caller whose terminal takes UTF-8; and idle CPU and key-to-echo latency of a
-// session whose local display is on, with and without a sysop watching it (a real
-// varnwatch on a terminal of its own).
+// and for callers whose terminal takes UTF-8 beside code page 437 callers; and idle CPU
+// and key-to-echo latency of a session whose local display is on, with and without a
+// sysop watching it (a real varnwatch on a terminal of its own).
 //
 //   session_bench BUILD_DIR [quick]
 //
@@ -414,8 +414,8 @@ int main(int argc, char** argv) {
 
   BenchDir dir(std::filesystem::absolute(argv[1]).string());
   // The standard-I/O line and the DOOR32.SYS line in full; a UTF-8 caller beside them.
-  // The starts first, each line's on the same quiet machine: measured after 500 sessions
-  // had just ended, a start took three times as long while the kernel tore them down.
+  // The starts first, each line's on the same quiet machine: measured right after 500
+  // sessions had ended, a start took three times as long.
   for (const Line line : {Line::kStdio, Line::kDoor32Telnet, Line::kUtf8})
     StartToTitle(dir, quick ? 5 : 30, line);
   for (const Line line : {Line::kStdio, Line::kDoor32Telnet}) {
