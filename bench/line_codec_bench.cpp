@@ -17,15 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_report.h"
 #include "platform/telnet_codec.h"
 #include "platform/utf8_codec.h"
 
 namespace {
 
-void Report(const std::string& figure, double value, const char* unit) {
-  std::printf("%s\t%.6g\t%s\n", figure.c_str(), value, unit);
-  std::fflush(stdout);
-}
+using bench::Report;
 
 // Median over `rounds` of the mean time of one call of `work`, in nanoseconds.
 template <typename Work>

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_report.h"
 #include "common/score_file.h"
 #include "game/data_files.h"
 #include "game/game_state.h"
@@ -27,17 +28,14 @@
 
 namespace {
 
+using bench::Report;
+
 namespace fs = std::filesystem;
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-void Report(const std::string& figure, double value, const char* unit) {
-  std::printf("%s\t%.6g\t%s\n", figure.c_str(), value, unit);
-  std::fflush(stdout);
 }
 
 double Median(std::vector<double> v) {

@@ -29,11 +29,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_report.h"
 #include "support/door_process.h"
 #include "support/scripted_caller.h"
 #include "support/watcher_process.h"
 
 namespace {
+
+using bench::Report;
 
 using testing_support::DoorOptions;
 using testing_support::DoorProcess;
@@ -47,11 +50,6 @@ int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-void Report(const std::string& figure, double value, const char* unit) {
-  std::printf("%s\t%.6g\t%s\n", figure.c_str(), value, unit);
-  std::fflush(stdout);
 }
 
 double Percentile(std::vector<double> v, double p) {

@@ -17,7 +17,7 @@ constexpr bool kBusyPollBaseline = VARNOK_BUSY_POLL_BASELINE != 0;
 }  // namespace
 
 void PresentOutput(Door& door) {
-  if (door.line && door.line->IsOpen()) door.line->Flush();
+  if (door.line) door.line->Flush();  // a closed line has nothing kept
   door.console.Present();
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Renders docs/watch.png: a node watched with varnwatch in a real run. varn10 plays a
 # caller on a socket pair, varnwatch attaches to node 1 on a terminal of its own, and the
-# sysop presses Home there: the key help takes the status rows. The picture is the node's local screen at that moment, dumped in the .BIN screen
-# format (the screen varnwatch shows cell for cell) and drawn by ansilove.
+# sysop presses Home there: the key help takes the status rows. The picture is the node's
+# local screen at that moment, dumped in the .BIN screen format (the screen varnwatch
+# shows cell for cell) and drawn by ansilove.
 # Usage: tools/watch-picture.sh [build-dir]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

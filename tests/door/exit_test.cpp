@@ -53,14 +53,7 @@ class ExitTest : public ::testing::Test {
     t->caller.dropfile_path = "DOOR.SYS";
   }
   // A fake line in place of the socket, to see closes and sends on a dead line.
-  FakeLine* UseFakeLine() {
-    auto fake = std::make_unique<FakeLine>();
-    FakeLine* line = fake.get();
-    int status = 0;
-    fake->Open(1, status, true);
-    t->line = std::move(fake);
-    return line;
-  }
+  FakeLine* UseFakeLine() { return door_testing::PutOnDoor(*t, std::make_unique<FakeLine>()); }
   int Exit(const std::string& mode) {
     try {
       door::DoorExit(*t, mode);

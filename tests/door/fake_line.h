@@ -3,9 +3,11 @@
 // bytes for the door wait in a queue, and a terminal reply can be queued as the door asks
 // for the cursor position. The line can hang up, fail its open, or answer a FOSSIL open.
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "door/door.h"
 #include "platform/caller_line.h"
 
 namespace door_testing {
@@ -60,5 +62,15 @@ class FakeLine : public platform::CallerLine {
   int opens = 0;
   int closes = 0;
 };
+
+// Opens `line` and makes it the door's caller line; returns it, for the test to look at.
+template <typename Line>
+Line* PutOnDoor(door::Door& door, std::unique_ptr<Line> line) {
+  Line* const raw = line.get();
+  int status = 0;
+  raw->Open(1, status, true);
+  door.line = std::move(line);
+  return raw;
+}
 
 }  // namespace door_testing

@@ -208,11 +208,7 @@ TEST_F(IdleTest, ALimitBelowSixtyMeansFiveMinutes) {
 }
 
 TEST_F(IdleTest, AQuietCallersLineIsRefreshedInBothWindows) {
-  auto fake = std::make_unique<door_testing::FakeLine>();
-  auto* line = fake.get();
-  int status = 0;
-  fake->Open(1, status, true);
-  t->line = std::move(fake);
+  auto* line = door_testing::PutOnDoor(*t, std::make_unique<door_testing::FakeLine>());
   t->state.fossil_mode = 1;
   t->make_line = nullptr;  // a refresh re-opens the same line
   EXPECT_EQ(Input(0, 130, 0), "-1");
@@ -247,13 +243,9 @@ TEST_F(IdleTest, CarrierLostMidPromptWritesBackAndEnds) {
 
 TEST(DetectAnsi, ATerminalThatAnswersIsSeenAtOnceAndItsReplyIsConsumed) {
   TestDoor t;
-  auto fake = std::make_unique<door_testing::FakeLine>();
-  auto* line = fake.get();
-  int status = 0;
-  fake->Open(1, status, true);
-  fake->Queue("typed ahead");
-  fake->cursor_reply = "\x1b[12;40R";
-  t->line = std::move(fake);
+  auto* line = door_testing::PutOnDoor(*t, std::make_unique<door_testing::FakeLine>());
+  line->Queue("typed ahead");
+  line->cursor_reply = "\x1b[12;40R";
   t->caller.ansi_enabled = 0;
   door::DetectAnsi(*t);
   EXPECT_EQ(t->caller.ansi_enabled, -1);
@@ -296,11 +288,7 @@ class ReplyDuringCarrierTest : public door_testing::FakeLine {
 
 TEST(DetectAnsi, AReplyTakenInByTheCarrierTestIsStillSeen) {
   TestDoor t;
-  auto fake = std::make_unique<ReplyDuringCarrierTest>();
-  auto* line = fake.get();
-  int status = 0;
-  fake->Open(1, status, true);
-  t->line = std::move(fake);
+  auto* line = door_testing::PutOnDoor(*t, std::make_unique<ReplyDuringCarrierTest>());
   t->caller.ansi_enabled = 0;
   door::DetectAnsi(*t);
   EXPECT_EQ(t->caller.ansi_enabled, -1);
@@ -338,11 +326,7 @@ TEST(DetectAnsi, TheCallersCharacterSetIsFoundOutOrForced) {
   };
   for (const Case& c : cases) {
     TestDoor t;
-    auto fake = std::make_unique<TerminalLine>(c.terminal);
-    auto* line = fake.get();
-    int status = 0;
-    fake->Open(1, status, true);
-    t->line = std::move(fake);
+    auto* line = door_testing::PutOnDoor(*t, std::make_unique<TerminalLine>(c.terminal));
     t->caller.ansi_enabled = 0;
     t->state.charset_forced = c.flags[0] != '\0';
     t->caller.caller_charset =
@@ -386,11 +370,7 @@ class SlowTerminalLine : public TerminalLine {
 
 TEST(DetectAnsi, ASlowTerminalsSecondAnswerIsWaitedForAndNotTakenAsKeys) {
   TestDoor t;
-  auto fake = std::make_unique<SlowTerminalLine>(t.clock);
-  auto* line = fake.get();
-  int status = 0;
-  fake->Open(1, status, true);
-  t->line = std::move(fake);
+  auto* line = door_testing::PutOnDoor(*t, std::make_unique<SlowTerminalLine>(t.clock));
   t->caller.ansi_enabled = 0;
   door::DetectAnsi(*t);
   EXPECT_EQ(t->caller.ansi_enabled, -1);
