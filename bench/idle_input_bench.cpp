@@ -16,10 +16,10 @@
 #include "common/date_time.h"
 #include "door/door.h"
 #include "door/input.h"
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/local_console.h"
-#include "platform/signals.h"
+#include "platform/console/local_console.h"
+#include "platform/line/caller_line.h"
+#include "platform/os/clock.h"
+#include "platform/os/signals.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bench/bench_report.h"
-#include "platform/telnet_codec.h"
-#include "platform/utf8_codec.h"
+#include "platform/line/telnet_codec.h"
+#include "platform/line/utf8_codec.h"
 
 namespace {
 

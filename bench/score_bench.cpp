@@ -22,7 +22,7 @@
 #include "common/score_file.h"
 #include "game/data_files.h"
 #include "game/game_state.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/door_process.h"
 #include "support/test_door.h"
 

@@ -1,6 +1,6 @@
 #include "door/door.h"
 
-#include "platform/system.h"
+#include "platform/os/system.h"
 
 namespace door {
 

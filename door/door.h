@@ -10,10 +10,14 @@
 
 #include "dropfile/caller_record.h"
 #include "dropfile/drop_file_io.h"
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/local_console.h"
+#include "platform/console/local_console.h"
+#include "platform/files/files.h"
+#include "platform/line/caller_line.h"
+#include "platform/os/clock.h"
+
+namespace platform {
+class WatchServer;
+}
 
 namespace door {
 
@@ -99,6 +103,8 @@ struct Door {
   // The door listens for watchers on its node's watch socket once the drop file is read
   // (set by the program; tests leave it off).
   bool watch_socket = false;
+  // The node's watchers once the socket is open: a front end the console owns.
+  platform::WatchServer* watchers = nullptr;
 };
 
 // The real file system for the drop-file readers and writers.

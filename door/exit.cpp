@@ -16,7 +16,7 @@
 #include "door/local_message.h"
 #include "door/startup.h"
 #include "dropfile/dispatch.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace door {
 

@@ -16,7 +16,7 @@
 #include "door/exit.h"
 #include "door/startup.h"
 #include "door/sysop.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 namespace door {
 

@@ -22,8 +22,8 @@
 #include "dropfile/dispatch.h"
 #include "dropfile/door32_sys.h"
 #include "dropfile/line_reading.h"
-#include "platform/inherited_line.h"
-#include "platform/system.h"
+#include "platform/line/inherited_line.h"
+#include "platform/os/system.h"
 
 namespace door {
 

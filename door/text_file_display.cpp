@@ -12,7 +12,7 @@
 #include "door/error_lines.h"
 #include "door/exit.h"
 #include "door/input.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace door {
 

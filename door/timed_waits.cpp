@@ -7,7 +7,7 @@
 
 #include "door/draw.h"
 #include "door/input.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 namespace door {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "door/input.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 namespace door {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "door/input.h"
-#include "platform/signals.h"
-#include "platform/watch_server.h"
+#include "platform/os/signals.h"
+#include "platform/watch/watch_server.h"
 
 namespace door {
 
@@ -24,12 +24,13 @@ void StartWatchSocket(Door& door) {
     hello.door = door.state.door_title + door.state.door_version;
     return hello;
   });
-  door.console.AttachWatchers(std::move(server));
+  door.watchers = server.get();
+  door.console.AttachFrontEnd(std::move(server));
 }
 
 bool RunShellAtWatcher(Door& door) {
   const int watcher = door.console.LastKeySource();
-  platform::WatchServer* watchers = door.console.watchers();
+  platform::WatchServer* watchers = door.watchers;
   if (watcher == 0 || watchers == nullptr) return false;
   if (!watchers->StartShell(watcher)) return true;  // gone already: no shell to wait for
 

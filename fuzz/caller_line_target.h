@@ -22,7 +22,7 @@
 #include "door/input.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/input_line_checks.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "support/memory_drop_file_io.h"
 #include "support/test_door.h"
 

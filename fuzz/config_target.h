@@ -29,7 +29,7 @@
 #include "fuzz/work_dir.h"
 #include "game/flow.h"
 #include "game/game_state.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/test_door.h"
 
 namespace varnok_fuzz::config_target {

@@ -21,7 +21,7 @@
 #include "fuzz/work_dir.h"
 #include "game/data_files.h"
 #include "game/game_state.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/test_door.h"
 
 namespace varnok_fuzz::day_log_target {

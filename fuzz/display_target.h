@@ -20,7 +20,7 @@
 #include "door/markup.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/work_dir.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 #include "support/test_door.h"
 
 namespace varnok_fuzz::display_target {

@@ -27,7 +27,7 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/input_line_checks.h"
 #include "fuzz/work_dir.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "support/memory_drop_file_io.h"
 #include "support/test_door.h"
 

@@ -25,7 +25,7 @@
 #include "game/data_file_access.h"
 #include "game/data_files.h"
 #include "game/game_state.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/test_door.h"
 
 namespace varnok_fuzz::score_file_target {

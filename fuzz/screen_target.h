@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 namespace varnok_fuzz::screen_target {
 

@@ -21,8 +21,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/telnet_codec.h"
-#include "platform/utf8_codec.h"
+#include "platform/line/telnet_codec.h"
+#include "platform/line/utf8_codec.h"
 
 namespace varnok_fuzz::telnet_target {
 

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/local_console.h"
-#include "platform/watch_protocol.h"
-#include "platform/watch_server.h"
+#include "platform/console/local_console.h"
+#include "platform/watch/watch_protocol.h"
+#include "platform/watch/watch_server.h"
 
 namespace varnok_fuzz::watch_target {
 
@@ -85,13 +85,20 @@ inline void ReadAsDoorFrames(std::string_view bytes) {
   }
 }
 
-inline platform::LocalConsole& Console() {
-  static const std::unique_ptr<platform::LocalConsole> console = [] {
-    auto c = platform::MakeHeadlessConsole();
-    c->AttachWatchers(platform::WatchServer::Open(1));
-    return c;
-  }();
-  return *console;
+// The door's console with its watch socket, made once for the whole run.
+struct WatchedConsole {
+  std::unique_ptr<platform::LocalConsole> console = platform::MakeHeadlessConsole();
+  platform::WatchServer* watchers = nullptr;
+  WatchedConsole() {
+    auto server = platform::WatchServer::Open(1);
+    watchers = server.get();
+    console->AttachFrontEnd(std::move(server));
+  }
+};
+
+inline WatchedConsole& Watched() {
+  static WatchedConsole watched;
+  return watched;
 }
 
 // One input; throws InvariantBroken when a check fails.
@@ -103,14 +110,15 @@ inline void RunOne(const uint8_t* data, size_t size) {
   for (const auto& piece : pieces) all += piece;
   ReadAsDoorFrames(all);
 
-  platform::LocalConsole& console = Console();
-  Check(console.watchers() != nullptr, "the door has no watch socket");
+  platform::LocalConsole& console = *Watched().console;
+  platform::WatchServer* const watchers = Watched().watchers;
+  Check(watchers != nullptr, "the door has no watch socket");
   while (!console.ReadKey().empty()) {
   }
 
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) return;
-  console.watchers()->AdoptConnection(pair[0]);
+  watchers->AdoptConnection(pair[0]);
   for (size_t i = 0; i < pieces.size(); ++i) {
     SendAll(pair[1], pieces[i]);
     Serve(console);
@@ -133,7 +141,7 @@ inline void RunOne(const uint8_t* data, size_t size) {
 
   // A fresh watcher is served as always.
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) return;
-  console.watchers()->AdoptConnection(pair[0]);
+  watchers->AdoptConnection(pair[0]);
   SendAll(pair[1], watch::EncodeAttach());
   Serve(console);
   const auto frames = Received(pair[1], failed);
@@ -148,7 +156,7 @@ inline void RunOne(const uint8_t* data, size_t size) {
   Serve(console);
   close(pair[1]);
   Serve(console);
-  Check(console.watchers()->WatcherCount() == 0, "a watcher that left is still attached");
+  Check(watchers->WatcherCount() == 0, "a watcher that left is still attached");
 }
 
 }  // namespace varnok_fuzz::watch_target

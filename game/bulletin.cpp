@@ -6,7 +6,7 @@
 #include "common/score_file.h"
 #include "game/data_file_access.h"
 #include "game/data_files.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace game {
 

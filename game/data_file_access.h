@@ -11,7 +11,7 @@
 #include "door/exit.h"
 #include "door/input.h"
 #include "game/game_state.h"
-#include "platform/file_lock.h"
+#include "platform/files/file_lock.h"
 
 namespace game::data_files {
 

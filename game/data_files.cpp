@@ -4,8 +4,8 @@
 
 #include "common/date_time.h"
 #include "door/input.h"
-#include "platform/files.h"
-#include "platform/signals.h"
+#include "platform/files/files.h"
+#include "platform/os/signals.h"
 
 namespace game::data_files {
 

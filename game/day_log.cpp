@@ -12,8 +12,8 @@
 #include "game/data_file_access.h"
 #include "game/data_files.h"
 #include "game/flow.h"
-#include "platform/file_lock.h"
-#include "platform/files.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/files.h"
 
 namespace game {
 

@@ -17,10 +17,10 @@
 #include "door/startup.h"
 #include "game/flow.h"
 #include "game/usage.h"
-#include "platform/clock.h"
-#include "platform/local_console.h"
-#include "platform/signals.h"
-#include "platform/system.h"
+#include "platform/console/local_console.h"
+#include "platform/os/clock.h"
+#include "platform/os/signals.h"
+#include "platform/os/system.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "door/startup.h"
 #include "game/data_files.h"
 #include "game/flow.h"
-#include "platform/files.h"
-#include "platform/system.h"
+#include "platform/files/files.h"
+#include "platform/os/system.h"
 
 namespace game {
 

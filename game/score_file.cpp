@@ -10,8 +10,8 @@
 #include "door/display.h"
 #include "game/data_file_access.h"
 #include "game/data_files.h"
-#include "platform/file_lock.h"
-#include "platform/files.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/files.h"
 
 namespace game {
 

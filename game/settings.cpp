@@ -13,7 +13,7 @@
 #include "door/local_message.h"
 #include "door/startup.h"
 #include "game/flow.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 #include "common/score_file.h"
 #include "game/data_file_access.h"
 #include "game/data_files.h"
-#include "platform/file_lock.h"
-#include "platform/files.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/files.h"
 
 namespace game {
 

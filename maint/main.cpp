@@ -15,8 +15,8 @@
 #include "common/usage.h"
 #include "maint/maintenance.h"
 #include "maint/usage.h"
-#include "platform/clock.h"
-#include "platform/local_console.h"
+#include "platform/console/local_console.h"
+#include "platform/os/clock.h"
 
 int main(int argc, char** argv) {
   if (const auto answered = common::AnswerHelpOrVersion(argc, argv, "varnkill", maint::kUsage))

@@ -4,8 +4,8 @@
 
 #include "common/basic_number.h"
 #include "common/date_time.h"
-#include "platform/file_lock.h"
-#include "platform/files.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/files.h"
 
 namespace maint {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/score_file.h"
-#include "platform/clock.h"
-#include "platform/local_console.h"
+#include "platform/console/local_console.h"
+#include "platform/os/clock.h"
 
 namespace maint {
 

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "platform/watch_server.h"
+#include "platform/watch/watch_server.h"
 
 namespace varnwatch {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/watch_protocol.h"
+#include "platform/watch/watch_protocol.h"
 
 namespace varnwatch {
 

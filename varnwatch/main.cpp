@@ -16,8 +16,8 @@
 
 #include "common/cp437.h"
 #include "common/usage.h"
-#include "platform/system.h"
-#include "platform/watch_protocol.h"
+#include "platform/os/system.h"
+#include "platform/watch/watch_protocol.h"
 #include "varnwatch/connection.h"
 #include "varnwatch/node_list.h"
 #include "varnwatch/terminal.h"

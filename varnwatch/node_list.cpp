@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/cp437.h"
-#include "platform/watch_server.h"
+#include "platform/watch/watch_server.h"
 #include "varnwatch/connection.h"
 
 namespace varnwatch {

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/curses_cells.h"
-#include "platform/screen.h"
+#include "platform/console/curses_cells.h"
+#include "platform/console/screen.h"
 
 namespace varnwatch {
 

@@ -1,13 +1,13 @@
 #pragma once
 // The sysop's terminal while watching a node, through ncursesw (varnwatch's curses calls
 // are in terminal.cpp and, for the cells and keys it shares with the door's console, in
-// platform/curses_cells.cpp): the node's 80 x 25 screen in its colours and code page 437
+// platform/console/curses_cells.cpp): the node's 80 x 25 screen in its colours and code page 437
 // glyphs, and the sysop's keys as the local keyboard's DOS key codes.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/watch_protocol.h"
+#include "platform/watch/watch_protocol.h"
 
 namespace varnwatch {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "door/door.h"
-#include "platform/caller_line.h"
+#include "platform/line/caller_line.h"
 
 namespace door_testing {
 

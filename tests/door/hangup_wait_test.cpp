@@ -5,7 +5,7 @@
 #include <signal.h>
 
 #include "door/input.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "support/test_door.h"
 
 namespace {

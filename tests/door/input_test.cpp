@@ -9,8 +9,8 @@
 
 #include "door/exit.h"
 #include "fake_line.h"
-#include "platform/clock.h"
-#include "platform/signals.h"
+#include "platform/os/clock.h"
+#include "platform/os/signals.h"
 #include "support/caller_terminal.h"
 #include "support/memory_drop_file_io.h"
 #include "support/scripted_console.h"

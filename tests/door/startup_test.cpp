@@ -12,7 +12,7 @@
 #include "door/exit.h"
 #include "door/input.h"
 #include "fake_line.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "support/test_door.h"
 #include "temp_dir.h"
 

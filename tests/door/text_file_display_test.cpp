@@ -8,7 +8,7 @@
 #include <string>
 
 #include "door/display.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "support/test_door.h"
 
 namespace {

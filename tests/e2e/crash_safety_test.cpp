@@ -21,7 +21,7 @@
 #include "common/score_file.h"
 #include "door/door.h"
 #include "dropfile/dispatch.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/door_process.h"
 #include "support/scripted_caller.h"
 

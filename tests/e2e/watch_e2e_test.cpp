@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "door_run.h"
-#include "platform/watch_protocol.h"
+#include "platform/watch/watch_protocol.h"
 #include "support/watcher_process.h"
 
 namespace {

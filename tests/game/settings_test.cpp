@@ -11,7 +11,7 @@
 #include "door/error_lines.h"
 #include "door/exit.h"
 #include "game/flow.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/test_door.h"
 
 namespace {

@@ -19,10 +19,10 @@
 
 #include "common/score_file.h"
 #include "maint/maintenance.h"
-#include "platform/clock.h"
-#include "platform/file_lock.h"
-#include "platform/files.h"
-#include "platform/local_console.h"
+#include "platform/console/local_console.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/files.h"
+#include "platform/os/clock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/caller_line.h"
+#include "platform/line/caller_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/descriptor_line.h"
-#include "platform/inherited_line.h"
-#include "platform/signals.h"
-#include "platform/stdio_line.h"
+#include "platform/line/descriptor_line.h"
+#include "platform/line/inherited_line.h"
+#include "platform/line/stdio_line.h"
+#include "platform/os/clock.h"
+#include "platform/os/signals.h"
 
 namespace {
 

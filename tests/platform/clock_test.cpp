@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/date_time.h"
-#include "platform/civil_days.h"
+#include "platform/os/civil_days.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/dos_keys.h"
+#include "platform/console/dos_keys.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>

@@ -1,6 +1,6 @@
 // The data files' lock: shared by processes of different users, never through a link,
 // and a wait for it that ends on a deadline or a hang-up instead of hanging the door.
-#include "platform/file_lock.h"
+#include "platform/files/file_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
+#include "platform/os/clock.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The local console on a real pseudo-terminal: a child process gets the pty as its
 // controlling terminal, as a door started from the sysop's terminal (or by a BBS on a
 // pseudo-terminal) would.
-#include "platform/local_console.h"
+#include "platform/console/local_console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,9 +17,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/signals.h"
-#include "platform/system.h"
-#include "platform/terminal_identity.h"
+#include "platform/os/signals.h"
+#include "platform/os/system.h"
+#include "platform/os/terminal_identity.h"
 #include "support/test_names.h"
 
 namespace {

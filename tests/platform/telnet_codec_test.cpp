@@ -1,7 +1,7 @@
 // The telnet decoder as a table of byte streams and the data they carry, each stream fed
 // whole, cut in two at every byte and byte by byte; the window size, the state a line
 // asks about before it closes, and the output escape.
-#include "platform/telnet_codec.h"
+#include "platform/line/telnet_codec.h"
 
 #include <gtest/gtest.h>
 

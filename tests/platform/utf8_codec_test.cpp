@@ -1,6 +1,6 @@
 // The UTF-8 caller's codec: every code page 437 byte out against the glyph table, and
 // sequences in, split at every byte, valid, without a glyph, overlong and malformed.
-#include "platform/utf8_codec.h"
+#include "platform/line/utf8_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The watch protocol's codec: screens and their updates round-trip, frames cut anywhere
 // read the same, and what a watcher may not send is refused.
-#include "platform/watch_protocol.h"
+#include "platform/watch/watch_protocol.h"
 
 #include <gtest/gtest.h>
 

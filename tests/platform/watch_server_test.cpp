@@ -1,6 +1,6 @@
 // The door's watch socket: where it is and who may use it, stale and live sockets, and
 // watchers that send what they may not, which are dropped while the others go on.
-#include "platform/watch_server.h"
+#include "platform/watch/watch_server.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/local_console.h"
+#include "platform/console/local_console.h"
 
 namespace {
 
@@ -174,8 +174,10 @@ struct BadWatcher {
 TEST_F(WatchServerTest, AWatcherSendingWhatItMayNotIsDroppedAlone) {
   auto console = platform::MakeHeadlessConsole();
   console->screen().Write("Varnok");
-  console->AttachWatchers(WatchServer::Open(1));
-  ASSERT_NE(console->watchers(), nullptr);
+  auto server = WatchServer::Open(1);
+  WatchServer* const watchers = server.get();
+  console->AttachFrontEnd(std::move(server));
+  ASSERT_NE(watchers, nullptr);
 
   Client good;
   good.Send(watch::EncodeAttach());
@@ -202,7 +204,7 @@ TEST_F(WatchServerTest, AWatcherSendingWhatItMayNotIsDroppedAlone) {
 
   // The good watcher is still served: its key reaches the keyboard queue, marked as its,
   // and it sees the next change.
-  EXPECT_EQ(console->watchers()->WatcherCount(), 1u);
+  EXPECT_EQ(watchers->WatcherCount(), 1u);
   good.Send(watch::EncodeKey(std::string("\0D", 2)));  // F10
   ASSERT_TRUE(ServeUntil(*console, [&] { return console->KeyPending(); }));
   EXPECT_EQ(console->ReadKey(), std::string("\0D", 2));
@@ -216,7 +218,9 @@ TEST_F(WatchServerTest, AWatcherSendingWhatItMayNotIsDroppedAlone) {
 TEST_F(WatchServerTest, AnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
   auto console = platform::MakeHeadlessConsole();
-  console->AttachWatchers(WatchServer::Open(1));
+  auto server = WatchServer::Open(1);
+  WatchServer* const watchers = server.get();
+  console->AttachFrontEnd(std::move(server));
   chmod(".", 0755);
   chmod(".varnwatch", 0755);
   chmod(".varnwatch/node1.sock", 0666);
@@ -233,7 +237,7 @@ TEST_F(WatchServerTest, AnotherUserIsRefused) {
   ASSERT_TRUE(ServeUntil(*console, [&] { return waitpid(child, &status, WNOHANG) == child; }));
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(console->watchers()->WatcherCount(), 0u);
+  EXPECT_EQ(watchers->WatcherCount(), 0u);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/local_console.h"
+#include "platform/console/local_console.h"
 
 namespace testing_support {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "door/door.h"
-#include "platform/clock.h"
-#include "platform/local_console.h"
+#include "platform/console/local_console.h"
+#include "platform/os/clock.h"
 
 namespace testing_support {
 

@@ -1,0 +1,267 @@
+// The local console on a terminal of the door's own, through ncursesw. All curses
+// calls of the door are in this file and in curses_cells.cpp, which draws the cells and
+// reads the keys (varnwatch shares it).
+// Before the terminal library's headers, whose capability macros (`lines`, ...) would
+// rewrite its declarations.
+#include "common/text.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <string>
+
+#include "common/cp437.h"
+#include "platform/console/curses_cells.h"
+#include "platform/console/local_console.h"
+#include "platform/os/terminal_identity.h"
+
+namespace platform {
+
+namespace {
+
+// The rows the program draws on; 24 and 25 hold the sysop's status area.
+constexpr int kCallerRows = 23;
+
+// ncursesw draws UTF-8 only when the character type locale says so.
+void UseUtf8Locale() {
+  if (std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8")) return;
+  std::setlocale(LC_CTYPE, "C");
+}
+
+// The signal dispositions ncurses would take over (it installs its own clean-up
+// handlers, which end the program); they are put back after it starts.
+class SavedSignals {
+ public:
+  SavedSignals() {
+    for (size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], nullptr, &saved_[i]);
+  }
+  void Restore() {
+    for (size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+  }
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGTSTP, SIGQUIT, SIGHUP};
+  static constexpr size_t kCount = sizeof kSignals / sizeof kSignals[0];
+  struct sigaction saved_[kCount] {};
+};
+
+// True when the terminal type is one curses can drive full-screen; asks without
+// letting the terminal library print anything.
+bool TerminalTypeUsable(int out_fd) {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return false;
+  int status = 0;
+  if (setupterm(type, out_fd, &status) != OK || status != 1) return false;
+  char cup[] = "cup";
+  const char* move = tigetstr(cup);
+  const bool usable = move != nullptr && move != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  return usable;
+}
+
+class CursesConsole : public LocalConsole {
+ public:
+  CursesConsole(SCREEN* screen, FILE* in, FILE* out, bool own_files)
+      : screen_(screen), in_(in), out_(out), own_files_(own_files) {
+    set_term(screen_);
+    curses_cells::TakeKeysRaw();
+    colours_ = curses_cells::SetUp();
+    clearok(curscr, TRUE);
+  }
+
+  ~CursesConsole() override { Shutdown(); }
+
+  bool HasTerminal() const override { return screen_ != nullptr; }
+  int KeyboardFd() const override { return screen_ ? fileno(in_) : -1; }
+
+  bool TerminalKeyPending() override {
+    if (!pending_.empty()) return true;
+    Drain();
+    return !pending_.empty();
+  }
+
+  std::string ReadTerminalKey() override {
+    if (pending_.empty()) Drain();
+    if (pending_.empty()) return {};
+    std::string key = std::move(pending_.front());
+    pending_.pop_front();
+    return key;
+  }
+
+  void Draw() override {
+    if (!screen_ || suspended_) return;
+    const Screen& s = screen();
+    if (s.Generation() == shown_generation_) return;
+    shown_generation_ = s.Generation();
+    set_term(screen_);
+    const int rows = std::min(Screen::kRows, LINES);
+    const int cols = std::min(Screen::kCols, COLS);
+    for (int row = 1; row <= rows; ++row) {
+      for (int col = 1; col <= cols; ++col) curses_cells::Draw(colours_, row, col, s.At(row, col));
+    }
+    curs_set(s.CursorVisible() ? 1 : 0);
+    wmove(stdscr, std::min(s.CursorRow(), rows) - 1, std::min(s.CursorCol(), cols) - 1);
+    wrefresh(stdscr);
+  }
+
+  void Beep() override {
+    if (!screen_ || suspended_) return;
+    set_term(screen_);
+    beep();
+  }
+
+  void Suspend() override {
+    if (!screen_ || suspended_) return;
+    set_term(screen_);
+    endwin();
+    suspended_ = true;
+  }
+
+  void Resume() override {
+    if (!screen_ || !suspended_) return;
+    set_term(screen_);
+    suspended_ = false;
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    shown_generation_ = std::numeric_limits<uint64_t>::max();
+    Present();
+  }
+
+  void Shutdown() override {
+    if (!screen_) return;
+    set_term(screen_);
+    if (!suspended_) {
+      endwin();
+      if (keep_last_screen()) WriteLastScreenText();
+    }
+    delscreen(screen_);
+    screen_ = nullptr;
+    if (own_files_) {
+      std::fclose(in_);
+      std::fclose(out_);
+    }
+    in_ = out_ = nullptr;
+  }
+
+ private:
+  // The text of the rows that hold anything, as plain lines on the terminal given back
+  // (the full-screen picture itself goes with the terminal's alternate screen).
+  void WriteLastScreenText() {
+    const Screen& s = screen();
+    int first = 0, last = 0;
+    for (int row = 1; row <= kCallerRows; ++row) {
+      if (common::Trim(s.RowText(row)).empty()) continue;
+      if (first == 0) first = row;
+      last = row;
+    }
+    if (first == 0) return;
+    std::string text;
+    for (int row = first; row <= last; ++row) {
+      text += common::Cp437GlyphsToUtf8(common::TrimRight(s.RowText(row))) + "\r\n";
+    }
+    std::fwrite(text.data(), 1, text.size(), out_);
+    std::fflush(out_);
+  }
+
+  // Takes every key the terminal has sent, so none waits inside curses unseen by a poll
+  // of the keyboard descriptor.
+  void Drain() {
+    if (!screen_ || suspended_) return;
+    set_term(screen_);
+    std::string key;
+    bool resized = false;
+    while (curses_cells::NextKey(key, resized)) {
+      if (!key.empty()) pending_.push_back(std::move(key));
+    }
+    if (resized) shown_generation_ = std::numeric_limits<uint64_t>::max();
+  }
+
+  SCREEN* screen_;
+  FILE* in_;
+  FILE* out_;
+  bool own_files_;
+  bool suspended_ = false;
+  curses_cells::Colours colours_;
+  uint64_t shown_generation_ = std::numeric_limits<uint64_t>::max();
+  std::deque<std::string> pending_;
+};
+
+// Starts curses on a terminal; nullptr when it cannot (and then nothing was printed).
+std::unique_ptr<LocalConsole> StartCurses(int in_fd, int out_fd, bool own_fds) {
+  auto give_up = [&]() -> std::unique_ptr<LocalConsole> {
+    if (own_fds) {
+      close(in_fd);
+      if (out_fd != in_fd) close(out_fd);
+    }
+    return nullptr;
+  };
+  if (!isatty(in_fd) || !isatty(out_fd)) return give_up();
+  UseUtf8Locale();
+  if (!TerminalTypeUsable(out_fd)) return give_up();
+  FILE* in = own_fds ? fdopen(in_fd, "r") : stdin;
+  FILE* out = own_fds ? fdopen(out_fd, "w") : stdout;
+  if (in == nullptr || out == nullptr) {
+    if (in && own_fds) std::fclose(in);
+    if (out && own_fds) std::fclose(out);
+    return nullptr;
+  }
+  SavedSignals signals;
+  SCREEN* screen = newterm(nullptr, out, in);
+  signals.Restore();
+  if (screen == nullptr) {
+    if (own_fds) {
+      std::fclose(in);
+      std::fclose(out);
+    }
+    return nullptr;
+  }
+  return std::make_unique<CursesConsole>(screen, in, out, own_fds);
+}
+
+}  // namespace
+
+std::unique_ptr<LocalConsole> MakeLocalConsole(int caller_in_fd, int caller_out_fd,
+                                               bool local_only) {
+  if (local_only && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    if (auto console = StartCurses(STDIN_FILENO, STDOUT_FILENO, /*own_fds=*/false)) {
+      return console;
+    }
+    return MakeHeadlessConsole();
+  }
+  if (!local_only &&
+      (IsControllingTerminal(caller_in_fd) || IsControllingTerminal(caller_out_fd))) {
+    return MakeHeadlessConsole();
+  }
+  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return MakeHeadlessConsole();
+  // A controlling terminal with modem lines is a serial port: a BBS on a serial getty
+  // runs the door there, so it may be the caller's line even when no descriptors say so.
+  int modem_lines = 0;
+  if (!local_only && ioctl(tty, TIOCMGET, &modem_lines) == 0) {
+    close(tty);
+    return MakeHeadlessConsole();
+  }
+  const int tty_in = fcntl(tty, F_DUPFD_CLOEXEC, 3);
+  if (tty_in < 0) {
+    close(tty);
+    return MakeHeadlessConsole();
+  }
+  if (auto console = StartCurses(tty_in, tty, /*own_fds=*/true)) return console;
+  return MakeHeadlessConsole();
+}
+
+}  // namespace platform
