@@ -3,7 +3,7 @@
 #   check_packaging.sh BUILD_DIR SOURCE_DIR VERSION
 # - `make install`'s own command into a temporary DESTDIR under /usr/local holds exactly
 #   the expected files and modes; the installed programs run from there, the start script
-#   starts a node of the door;
+#   starts a node of the door (CDPATH set or not);
 # - the manual pages lint clean and render without warnings, and their synopsis is the
 #   programs' --help;
 # - the package lists the expected files in Debian's places, depends on what the programs
@@ -139,6 +139,28 @@ status=0
 "$door/varn10-node" </dev/null >/dev/null 2>"$work/err" || status=$?
 [ "$status" -eq 2 ] && grep -q '^usage: varn10-node NODE' "$work/err" ||
   fail "varn10-node without a node number: exit $status, $(cat "$work/err")"
+# Started by a relative path with CDPATH set, as from a shell whose CDPATH holds another
+# tree with its own varnok/VARN.CFG: the script still changes into its own directory, and
+# cd prints nothing on standard output (the caller's line).
+decoy=$work/decoy
+mkdir -p "$decoy/varnok/node7"
+printf '%s\n' "$decoy/varnok/node%PCBNODE%/DOOR.SYS" "Decoy BBS" De Coy "0,3,$decoy/B.ANS" \
+  >"$decoy/varnok/VARN.CFG"
+printf '%s\n' COM1: 38400 >"$decoy/varnok/node7/DOOR.SYS"
+sed -n '3,$p' "$door/node7/DOOR.SYS" | tr -d '\r' >>"$decoy/varnok/node7/DOOR.SYS"
+cp "$decoy/varnok/node7/DOOR.SYS" "$door/node7/DOOR.SYS"
+decoy_before=$(od -An -c "$decoy/varnok/node7/DOOR.SYS")
+if (cd "$door/.." && CDPATH=$decoy VARNOK_TEST_CLOCK='2026-12-21 15:00:00' setsid -w timeout 60 \
+  varnok/varn10-node 7 </dev/null >"$work/out" 2>"$work/err"); then
+  grep -q "$decoy" "$work/out" && fail "varn10-node printed the CDPATH directory: $(cat "$work/out")"
+  [ "$(head -n 1 "$door/node7/DOOR.SYS" | od -An -c | tr -s ' ')" = " C O M 1 : \r \n" ] ||
+    fail "with CDPATH set, the node's own DOOR.SYS was not written back"
+  [ "$(od -An -c "$decoy/varnok/node7/DOOR.SYS")" = "$decoy_before" ] ||
+    fail "with CDPATH set, varn10-node started the door in the CDPATH tree"
+else
+  fail "varn10-node 7 with CDPATH set did not exit 0: $(cat "$work/err")"
+fi
+
 
 # --- The manual pages --------------------------------------------------------------------
 man6=$prefix/share/man/man6
