@@ -1,24 +1,34 @@
-# make play: install what is missing, build, and play varn10 locally.
-# make test: install what is missing, build both configurations, run every test.
-# make install: build, then install under PREFIX (default /usr/local), into DESTDIR if set.
-# make deb: build, then the Debian package build/varnok_<version>_<arch>.deb.
+# make play: install what building needs, build, and play varn10 locally.
+# make test: install what building and the tests need, build both configurations, run
+#            every test.
+# make install: install what building needs, build, then install under PREFIX (default
+#            /usr/local), into DESTDIR if set.
+# make deb: install what building needs, build, then the Debian package
+#            build/varnok_<version>_<arch>.deb.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DESTDIR    ?=
+# The package lists of tools/install-deps.sh (tools/debian-packages-<list>.txt), and
+# whether the build has the tests and benchmarks: only what building needs, but the
+# test packages and the tests too for the targets that run them.
+DEPS       ?= build
+TESTS      ?= OFF
+test bench build-asan: DEPS = build test
+test bench build-asan: TESTS = ON
 
 .PHONY: deps build build-asan test play bench format clean install deb
 
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh $(DEPS)
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOK_WERROR=ON
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOK_WERROR=ON -DVARNOK_TESTS=$(TESTS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOK_WERROR=ON -DVARNOK_SANITIZE=ON
+	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOK_WERROR=ON -DVARNOK_SANITIZE=ON -DVARNOK_TESTS=$(TESTS)
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
 test: build build-asan

@@ -30,13 +30,9 @@ int main(int argc, char** argv) {
   auto output = console->HasTerminal() ? maint::MakeConsoleOutput(*console, *clock)
                                        : maint::MakePlainOutput(std::cout);
   int exit_code = 0;
-  std::string summary = "Varnok maintenance completed!";
+  std::string summary;
   try {
-    const maint::Outcome outcome = maint::RunMaintenance(*clock, *output);
-    if (outcome == maint::Outcome::kNoScoreFile || outcome == maint::Outcome::kNoEntries)
-      summary = "Varnok maintenance: no score entries, nothing was changed.";
-    if (outcome == maint::Outcome::kMonthClosedAlready)
-      summary = "Varnok maintenance: the month was closed already, nothing was changed.";
+    summary = maint::SummaryLine(maint::RunMaintenance(*clock, *output));
   } catch (const std::exception& e) {
     const auto* basic = dynamic_cast<const common::BasicError*>(&e);
     summary = "Varnok maintenance failed: " + std::string(e.what()) +
@@ -45,7 +41,9 @@ int main(int argc, char** argv) {
     output->Pause(5);
     exit_code = 1;
   }
-  // The terminal's screen is given back as it was: the outcome stays on a line below.
+  // The terminal's screen is given back as it was, and the run's screen goes with the
+  // terminal's alternate screen: its summary line is what stays on the terminal. Plain
+  // output has said it already.
   const bool terminal = console->HasTerminal();
   console->Shutdown();
   if (terminal) (exit_code == 0 ? std::cout : std::cerr) << summary << '\n';

@@ -90,6 +90,24 @@ void CloseMonth(const std::vector<common::ScoreEntry>& entries) {
   platform::RemoveFile(platform::DataFilePath(common::kScoreFileName));
 }
 
+std::string_view SummaryLine(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kDecayed:
+    case Outcome::kMonthClosed:
+      break;
+    // Nothing to decay and no winner to record: every file stays as it is.
+    case Outcome::kNoScoreFile:
+      return "No Varnok score file (VARN.SCR) here: nothing was changed.";
+    case Outcome::kNoEntries:
+      return "The Varnok score file holds no entries: nothing was changed.";
+    // Closed already by an earlier run, or never a month before this one (a door
+    // installed this month): there is no earlier month to close either way.
+    case Outcome::kMonthClosedAlready:
+      return "VARN.SCR holds this month's games only: no month to close, nothing was changed.";
+  }
+  return "Varnok maintenance completed!";
+}
+
 Outcome RunMaintenance(platform::Clock& clock, Output& out) {
   out.ClearScreen();
   const std::string today = common::DateText(clock.Now());
@@ -123,31 +141,18 @@ Outcome RunMaintenance(platform::Clock& clock, Output& out) {
     }
   }
   // The screen once the lock is let go.
-  switch (outcome) {
-    case Outcome::kDecayed:
-      for (size_t i = 0; i <= entry_count; ++i) out.ClearScreen();
-      break;
-    case Outcome::kMonthClosed:
-      out.ClearScreen();
-      out.Print(8, 1, kLightGreen, "Varnok winners file has been updated!");
-      out.Print(9, 1, kLightGreen, "Varnok score file has been deleted!");
-      break;
-    // Nothing to decay and no winner to record: every file stays as it is.
-    case Outcome::kNoScoreFile:
-      out.Print(8, 1, kLightRed, "No Varnok score file (VARN.SCR) here: nothing was changed.");
-      break;
-    case Outcome::kNoEntries:
-      out.Print(8, 1, kLightRed, "The Varnok score file holds no entries: nothing was changed.");
-      break;
-    case Outcome::kMonthClosedAlready:
-      out.Print(8, 1, kLightRed,
-                "The month was closed already (VARN.SCR holds this month's games only):");
-      out.Print(9, 1, kLightRed, "nothing was changed.");
-      break;
+  if (outcome == Outcome::kDecayed) {
+    for (size_t i = 0; i <= entry_count; ++i) out.ClearScreen();
+  } else if (outcome == Outcome::kMonthClosed) {
+    out.ClearScreen();
+    out.Print(8, 1, kLightGreen, "Varnok winners file has been updated!");
+    out.Print(9, 1, kLightGreen, "Varnok score file has been deleted!");
   }
 
   Heading(out);
-  out.Print(10, 1, kLightGreen, "Varnok maintenance completed!");
+  // One line says how the run ended: done, or why nothing was changed.
+  const bool changed = outcome == Outcome::kDecayed || outcome == Outcome::kMonthClosed;
+  out.Print(10, 1, changed ? kLightGreen : kLightRed, SummaryLine(outcome));
   out.Pause(2);
   return outcome;
 }

@@ -34,7 +34,8 @@ class Output {
 // cuts short.
 std::unique_ptr<Output> MakeConsoleOutput(platform::LocalConsole& console, platform::Clock& clock);
 // Without a terminal (cron, a BBS event with its output redirected): each line as plain
-// text on a line of its own; clearing and pauses are skipped.
+// text on a line of its own, once (a line drawn again on a screen is no news in a log);
+// clearing and pauses are skipped.
 std::unique_ptr<Output> MakePlainOutput(std::ostream& out);
 
 // The day of a date text MM-DD-YYYY: the text before the last "-", less its first three
@@ -63,10 +64,14 @@ void DailyDecay(const std::vector<common::ScoreEntry>& entries, const std::strin
                 const std::string& today);
 void CloseMonth(const std::vector<common::ScoreEntry>& entries);
 
+// The one line that ends a run's screen and tells how it went: "Varnok maintenance
+// completed!" when a job was done, otherwise why nothing was changed.
+std::string_view SummaryLine(Outcome outcome);
+
 // The whole run in the current directory. A missing score file, one without a single
 // entry, or on the first a score file of the new month only, changes nothing and is said
-// on the screen. The screen is written only while the lock is not held. File failures
-// are thrown as common::BasicError.
+// on the screen, in the summary line. The screen is written only while the lock is not
+// held. File failures are thrown as common::BasicError.
 Outcome RunMaintenance(platform::Clock& clock, Output& out);
 
 }  // namespace maint

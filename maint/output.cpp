@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "maint/maintenance.h"
 
@@ -50,6 +51,11 @@ class PlainOutput : public Output {
   explicit PlainOutput(std::ostream& out) : out_(out) {}
   void ClearScreen() override {}
   void Print(int, int, int, std::string_view text) override {
+    // The screen's heading drawn again after a clear is the same line for a reader of
+    // the log.
+    for (const std::string& line : written_)
+      if (line == text) return;
+    written_.emplace_back(text);
     out_ << text << '\n';
     out_.flush();
   }
@@ -57,6 +63,7 @@ class PlainOutput : public Output {
 
  private:
   std::ostream& out_;
+  std::vector<std::string> written_;
 };
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +22,7 @@
 #include "platform/files/file_lock.h"
 #include "platform/files/files.h"
 #include "platform/os/clock.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -178,8 +178,8 @@ TEST_F(MaintenanceTest, AMonthIsClosedOnce) {
   EXPECT_EQ(ReadBytes("VARN.BAK"), backup);
   EXPECT_EQ(ReadBytes("VARN.SCR"), new_month);
   EXPECT_NE(std::find(out_.calls.begin(), out_.calls.end(),
-                      "8,1,12 The month was closed already (VARN.SCR holds this month's games "
-                      "only):"),
+                      "10,1,12 VARN.SCR holds this month's games only: no month to close, nothing "
+                      "was changed."),
             out_.calls.end());
   // A file that still holds last month's games (or a game from before the run) is closed.
   WriteBytes("VARN.SCR",
@@ -243,7 +243,7 @@ TEST_F(MaintenanceTest, NoScoreFileChangesNothing) {
     EXPECT_FALSE(platform::FindDataFile("VARN.SCR"));
   }
   EXPECT_NE(std::find(out_.calls.begin(), out_.calls.end(),
-                      "8,1,12 No Varnok score file (VARN.SCR) here: nothing was changed."),
+                      "10,1,12 No Varnok score file (VARN.SCR) here: nothing was changed."),
             out_.calls.end());
   // An empty score file is no month to close either.
   WriteBytes("VARN.SCR", "");
@@ -343,31 +343,150 @@ TEST(PlainOutput, LinesWithoutPauses) {
   EXPECT_EQ(text.str(), "Varnok Update Processing\nVarnok maintenance completed!\n");
 }
 
+// The summary of every kind of run: the screen's last line, and the log under cron, where
+// each line stands once. Only a run that did its job says "completed!".
+TEST_F(MaintenanceTest, OneSummaryForEveryOutcome) {
+  struct Case {
+    const char* what;
+    const char* score_file;  // nullptr: none
+    int month, day;
+    maint::Outcome outcome;
+    std::vector<std::string> log;  // the plain lines, in order
+  };
+  const std::string december = FormatScoreFile({{"12-01-2026", "A", 500}, {"12-02-2026", "B", 70}});
+  const std::string january = FormatScoreEntry({"01-01-2027", "Early Bird", 340});
+  const Case cases[] = {
+      {"a daily decay",
+       december.c_str(),
+       12,
+       10,
+       maint::Outcome::kDecayed,
+       {"Varnok Update Processing", "Varnok maintenance completed!"}},
+      {"the month closed",
+       december.c_str(),
+       1,
+       1,
+       maint::Outcome::kMonthClosed,
+       {"Varnok Update Processing", "Varnok winners file has been updated!",
+        "Varnok score file has been deleted!", "Varnok maintenance completed!"}},
+      {"no score file",
+       nullptr,
+       12,
+       10,
+       maint::Outcome::kNoScoreFile,
+       {"Varnok Update Processing", "No Varnok score file (VARN.SCR) here: nothing was changed."}},
+      {"an empty score file",
+       "",
+       12,
+       10,
+       maint::Outcome::kNoEntries,
+       {"Varnok Update Processing",
+        "The Varnok score file holds no entries: nothing was changed."}},
+      // A door installed this month: there has never been a month to close.
+      {"the 1st of a fresh install",
+       january.c_str(),
+       1,
+       1,
+       maint::Outcome::kMonthClosedAlready,
+       {"Varnok Update Processing",
+        "VARN.SCR holds this month's games only: no month to close, nothing was changed."}},
+  };
+  for (const auto& c : cases) {
+    for (const bool plain : {false, true}) {
+      fs::remove("VARN.SCR");
+      if (c.score_file) WriteBytes("VARN.SCR", c.score_file);
+      platform::FakeClock clock = At(c.month == 1 ? 2027 : 2026, c.month, c.day);
+      std::ostringstream text;
+      RecordingOutput recorded;
+      auto plain_output = maint::MakePlainOutput(text);
+      maint::Output& out = plain ? *plain_output : static_cast<maint::Output&>(recorded);
+      EXPECT_EQ(maint::RunMaintenance(clock, out), c.outcome) << c.what;
+      if (plain) {
+        std::string expected;
+        for (const auto& line : c.log) expected += line + "\n";
+        EXPECT_EQ(text.str(), expected) << c.what;
+        continue;
+      }
+      // The screen ends with the summary at row 10 and its pause; no other line says how
+      // the run went.
+      const std::string summary(maint::SummaryLine(c.outcome));
+      EXPECT_EQ(summary, c.log.back()) << c.what;
+      ASSERT_GE(recorded.calls.size(), 2u);
+      const bool changed =
+          c.outcome == maint::Outcome::kDecayed || c.outcome == maint::Outcome::kMonthClosed;
+      EXPECT_EQ(recorded.calls[recorded.calls.size() - 2],
+                (changed ? "10,1,10 " : "10,1,12 ") + summary)
+          << c.what;
+      EXPECT_EQ(recorded.calls.back(), "pause 2") << c.what;
+      int said = 0;
+      for (const auto& call : recorded.calls)
+        said += call.find("completed!") != std::string::npos ||
+                call.find("nothing was changed") != std::string::npos;
+      EXPECT_EQ(said, 1) << c.what;
+    }
+  }
+}
+
+testing_support::ProgramResult RunVarnkill(const std::string& clock, bool on_terminal) {
+  testing_support::ProgramRun run;
+  run.program = fs::path(VARNOK_BUILD_DIR) / "varnkill";
+  run.directory = fs::current_path();
+  run.env = {{"VARNOK_TEST_CLOCK", clock}};
+  run.on_terminal = on_terminal;
+  return testing_support::RunProgram(run);
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 // The program itself, as cron runs it: output not a terminal, the date injected.
 TEST_F(MaintenanceTest, TheProgramUnderCron) {
-  const fs::path program = fs::path(VARNOK_BUILD_DIR) / "varnkill";
-  if (!fs::exists(program)) GTEST_SKIP() << "varnkill is not built";
   WriteBytes("VARN.SCR", FormatScoreEntry({"12-01-2026", "Ann", 1000}));
-  const std::string command = "VARNOK_TEST_CLOCK='2026-12-10 04:00:00' " + program.string() +
-                              " </dev/null >out.txt 2>err.txt";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(ReadBytes("out.txt"),
-            "Varnok Update Processing\nVarnok Update Processing\nVarnok maintenance completed!\n");
-  EXPECT_EQ(ReadBytes("err.txt"), "");
+  const auto result = RunVarnkill("2026-12-10 04:00:00", false);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "Varnok Update Processing\nVarnok maintenance completed!\n");
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadBytes("VARN.SCR"), FormatScoreEntry({"12-10-2026", "Ann", 900}));
 }
 
+// On a terminal: the screen while it runs, then, with the terminal given back, the one
+// summary line. A run that changed nothing never says "completed!".
+TEST_F(MaintenanceTest, TheProgramOnATerminal) {
+  struct Case {
+    const char* what;
+    const char* clock;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"a daily decay", "2026-12-10 04:00:00", "Varnok maintenance completed!"},
+      {"the 1st of a fresh install", "2027-01-01 00:05:00",
+       "VARN.SCR holds this month's games only: no month to close, nothing was changed."},
+  };
+  for (const auto& c : cases) {
+    WriteBytes("VARN.SCR", FormatScoreEntry({"01-01-2027", "Early Bird", 340}));
+    const auto result = RunVarnkill(c.clock, true);
+    EXPECT_EQ(result.exit_code, 0) << c.what << ": " << result.out;
+    // The terminal's alternate screen is left (xterm's rmcup) before the summary.
+    const size_t given_back = result.out.rfind("\x1b[?1049l");
+    ASSERT_NE(given_back, std::string::npos) << c.what << ": " << result.out;
+    const std::string after = result.out.substr(given_back);
+    EXPECT_EQ(Count(after, c.summary), 1u) << c.what << ": " << after;
+    const bool completed = std::string(c.summary).find("completed!") != std::string::npos;
+    EXPECT_EQ(Count(result.out, "changed."), completed ? 0u : 2u) << c.what;
+    if (!completed) {
+      EXPECT_EQ(Count(result.out, "completed!"), 0u) << c.what;
+    }
+  }
+}
+
 TEST_F(MaintenanceTest, TheProgramReportsAFileFailure) {
-  const fs::path program = fs::path(VARNOK_BUILD_DIR) / "varnkill";
-  if (!fs::exists(program)) GTEST_SKIP() << "varnkill is not built";
   fs::create_directory("VARN.SCR");  // cannot be read as a file
-  const std::string command =
-      "VARNOK_TEST_CLOCK='2026-12-10 04:00:00' " + program.string() + " </dev/null >out.txt 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(ReadBytes("out.txt").find("Varnok maintenance failed: "), std::string::npos)
-      << ReadBytes("out.txt");
+  const auto result = RunVarnkill("2026-12-10 04:00:00", false);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.out.find("Varnok maintenance failed: "), std::string::npos) << result.out;
 }
 
 }  // namespace

@@ -3,15 +3,17 @@
 #   check_packaging.sh BUILD_DIR SOURCE_DIR VERSION
 # - `make install`'s own command into a temporary DESTDIR under /usr/local holds exactly
 #   the expected files and modes; the installed programs run from there, the start script
-#   starts a node of the door;
+#   starts a node of the door (CDPATH set or not), varnok-setup makes a door directory
+#   from the installed files;
 # - the manual pages lint clean and render without warnings, and their synopsis is the
 #   programs' --help;
-# - the package lists the expected files in Debian's places, depends on what the programs
-#   link, passes lintian, installs into and is purged from a temporary dpkg root without
-#   a trace;
+# - the package lists the expected files, depends on what the programs link, has its
+#   programs built with Debian's hardening flags (hardening-check), a machine-readable
+#   copyright file, passes lintian, installs into and is purged from a temporary dpkg root
+#   without a trace, and its varnok-setup works there;
 # - systemd accepts the units for a door directory.
 # Nothing is installed on the machine itself. Tools that are missing (lintian, mandoc,
-# systemd-analyze) are reported and their checks skipped.
+# systemd-analyze, hardening-check) are reported and their checks skipped.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
@@ -54,6 +56,7 @@ cat >"$work/expected-install" <<'EOF'
 755 d usr/local/bin
 755 f usr/local/bin/varn10
 755 f usr/local/bin/varnkill
+755 f usr/local/bin/varnok-setup
 755 f usr/local/bin/varnwatch
 755 d usr/local/lib
 755 d usr/local/lib/systemd
@@ -64,11 +67,13 @@ cat >"$work/expected-install" <<'EOF'
 755 d usr/local/share/doc
 755 d usr/local/share/doc/varnok
 644 f usr/local/share/doc/varnok/BENCHMARKS.md
+644 f usr/local/share/doc/varnok/LICENSE
 644 f usr/local/share/doc/varnok/README.md
 755 d usr/local/share/man
 755 d usr/local/share/man/man6
 644 f usr/local/share/man/man6/varn10.6
 644 f usr/local/share/man/man6/varnkill.6
+644 f usr/local/share/man/man6/varnok-setup.6
 644 f usr/local/share/man/man6/varnwatch.6
 755 d usr/local/share/varnok
 644 f usr/local/share/varnok/VARN.ANS
@@ -87,7 +92,8 @@ grep -q '"/usr/local/bin/varn10"' "$prefix/share/varnok/varn10-node" ||
 # --- The installed programs run from there --------------------------------------------------
 empty=$work/empty
 mkdir "$empty"
-for program in varn10 varnkill varnwatch; do
+programs="varn10 varnkill varnwatch varnok-setup"
+for program in $programs; do
   for word in --version --help; do
     if ! (cd "$empty" && "$prefix/bin/$program" "$word" >"$work/out" 2>"$work/err"); then
       fail "$program $word did not exit 0"
@@ -103,8 +109,11 @@ for program in varn10 varnkill varnwatch; do
     fail "$program --help is more than a screen"
 done
 
+# One summary, once: nothing was done, so nothing is "completed!".
 if (cd "$empty" && "$prefix/bin/varnkill" </dev/null >"$work/out" 2>&1); then
-  grep -q 'nothing was changed' "$work/out" ||
+  printf '%s\n' "Varnok Update Processing" \
+    "No Varnok score file (VARN.SCR) here: nothing was changed." >"$work/expected"
+  cmp -s "$work/expected" "$work/out" ||
     fail "varnkill in an empty directory printed: $(cat "$work/out")"
 else
   fail "varnkill in an empty directory did not exit 0: $(cat "$work/out")"
@@ -139,10 +148,48 @@ status=0
 "$door/varn10-node" </dev/null >/dev/null 2>"$work/err" || status=$?
 [ "$status" -eq 2 ] && grep -q '^usage: varn10-node NODE' "$work/err" ||
   fail "varn10-node without a node number: exit $status, $(cat "$work/err")"
+# Started by a relative path with CDPATH set, as from a shell whose CDPATH holds another
+# tree with its own varnok/VARN.CFG: the script still changes into its own directory, and
+# cd prints nothing on standard output (the caller's line).
+decoy=$work/decoy
+mkdir -p "$decoy/varnok/node7"
+printf '%s\n' "$decoy/varnok/node%PCBNODE%/DOOR.SYS" "Decoy BBS" De Coy "0,3,$decoy/B.ANS" \
+  >"$decoy/varnok/VARN.CFG"
+printf '%s\n' COM1: 38400 >"$decoy/varnok/node7/DOOR.SYS"
+sed -n '3,$p' "$door/node7/DOOR.SYS" | tr -d '\r' >>"$decoy/varnok/node7/DOOR.SYS"
+cp "$decoy/varnok/node7/DOOR.SYS" "$door/node7/DOOR.SYS"
+decoy_before=$(od -An -c "$decoy/varnok/node7/DOOR.SYS")
+if (cd "$door/.." && CDPATH=$decoy VARNOK_TEST_CLOCK='2026-12-21 15:00:00' setsid -w timeout 60 \
+  varnok/varn10-node 7 </dev/null >"$work/out" 2>"$work/err"); then
+  grep -q "$decoy" "$work/out" && fail "varn10-node printed the CDPATH directory: $(cat "$work/out")"
+  [ "$(head -n 1 "$door/node7/DOOR.SYS" | od -An -c | tr -s ' ')" = " C O M 1 : \r \n" ] ||
+    fail "with CDPATH set, the node's own DOOR.SYS was not written back"
+  [ "$(od -An -c "$decoy/varnok/node7/DOOR.SYS")" = "$decoy_before" ] ||
+    fail "with CDPATH set, varn10-node started the door in the CDPATH tree"
+else
+  fail "varn10-node 7 with CDPATH set did not exit 0: $(cat "$work/err")"
+fi
+
+# varnok-setup, installed, makes a door directory from the installed files and names the
+# installed programs in the BBS's settings.
+if (cd "$work" && "$prefix/bin/varnok-setup" --bbs synchronet --nodes 2 \
+  --drop-file /sbbs/node%N/DOOR32.SYS --bbs-name "Test BBS" --sysop "Sys Op" \
+  "$work/setup-door" >"$work/out" 2>"$work/err"); then
+  cmp -s "$prefix/share/varnok/VARN.ANS" "$work/setup-door/VARN.ANS" ||
+    fail "varnok-setup did not copy the installed VARN.ANS"
+  for file in VARN.USR VARN1.CFG VARN2.CFG; do
+    [ -s "$work/setup-door/$file" ] || fail "varnok-setup made no $file"
+  done
+  grep -q "Command Line  *$prefix/bin/varn10 $work/setup-door/VARN%#.CFG NOTELNET CP437" \
+    "$work/out" || fail "varnok-setup's settings do not name the installed varn10: $(cat "$work/out")"
+  [ -s "$work/err" ] && fail "varnok-setup wrote to standard error: $(cat "$work/err")"
+else
+  fail "the installed varnok-setup failed: $(cat "$work/err")"
+fi
 
 # --- The manual pages --------------------------------------------------------------------
 man6=$prefix/share/man/man6
-for page in varn10.6 varnkill.6 varnwatch.6; do
+for page in varn10.6 varnkill.6 varnwatch.6 varnok-setup.6; do
   if ! groff -mandoc -ww -z "$man6/$page" >"$work/groff" 2>&1 || [ -s "$work/groff" ]; then
     fail "groff warns about $page:"
     cat "$work/groff"
@@ -152,7 +199,7 @@ if have mandoc; then
   # Run beside both pages, so their references to each other are checked; references to
   # other packages' pages depend on what this machine has installed, and so does the
   # freshness of its manual database.
-  (cd "$man6" && mandoc -Tlint varn10.6 varnkill.6 varnwatch.6 2>&1 || true) |
+  (cd "$man6" && mandoc -Tlint varn10.6 varnkill.6 varnwatch.6 varnok-setup.6 2>&1 || true) |
     grep -v -e 'STYLE: referenced manual not found: Xr [^v]' -e 'outdated mandoc.db' \
       >"$work/lint" || true
   if [ -s "$work/lint" ]; then
@@ -163,7 +210,7 @@ else
   note "mandoc is not installed: mandoc -Tlint skipped"
 fi
 # The usage lines of --help are the synopsis of the manual page, word for word.
-for program in varn10 varnkill varnwatch; do
+for program in $programs; do
   groff -mandoc -Tascii -P-cbou "$man6/$program.6" 2>/dev/null |
     sed -n '/^SYNOPSIS/,/^[A-Z]/{/^     /p}' | tr -s ' ' | sed 's/^ //' >"$work/synopsis"
   sed -n '1,/^$/p' "$work/$program--help" | sed '/^$/d; s/^Usage://' | tr -s ' ' |
@@ -185,10 +232,11 @@ if [ ! -f "$deb" ]; then
 fi
 cat >"$work/expected-deb" <<'EOF'
 drwxr-xr-x root/root ./usr/
-drwxr-xr-x root/root ./usr/games/
--rwxr-xr-x root/root ./usr/games/varn10
--rwxr-xr-x root/root ./usr/games/varnkill
--rwxr-xr-x root/root ./usr/games/varnwatch
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/varn10
+-rwxr-xr-x root/root ./usr/bin/varnkill
+-rwxr-xr-x root/root ./usr/bin/varnok-setup
+-rwxr-xr-x root/root ./usr/bin/varnwatch
 drwxr-xr-x root/root ./usr/lib/
 drwxr-xr-x root/root ./usr/lib/systemd/
 drwxr-xr-x root/root ./usr/lib/systemd/user/
@@ -201,16 +249,16 @@ drwxr-xr-x root/root ./usr/share/doc/varnok/
 -rw-r--r-- root/root ./usr/share/doc/varnok/README.md.gz
 -rw-r--r-- root/root ./usr/share/doc/varnok/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/varnok/copyright
-drwxr-xr-x root/root ./usr/share/games/
-drwxr-xr-x root/root ./usr/share/games/varnok/
--rw-r--r-- root/root ./usr/share/games/varnok/VARN.ANS
--rw-r--r-- root/root ./usr/share/games/varnok/VARN.CFG.example
--rwxr-xr-x root/root ./usr/share/games/varnok/varn10-node
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man6/
 -rw-r--r-- root/root ./usr/share/man/man6/varn10.6.gz
 -rw-r--r-- root/root ./usr/share/man/man6/varnkill.6.gz
+-rw-r--r-- root/root ./usr/share/man/man6/varnok-setup.6.gz
 -rw-r--r-- root/root ./usr/share/man/man6/varnwatch.6.gz
+drwxr-xr-x root/root ./usr/share/varnok/
+-rw-r--r-- root/root ./usr/share/varnok/VARN.ANS
+-rw-r--r-- root/root ./usr/share/varnok/VARN.CFG.example
+-rwxr-xr-x root/root ./usr/share/varnok/varn10-node
 EOF
 dpkg-deb --contents "$deb" | awk '{print $1, $2, $6}' | LC_ALL=C sort -k3 >"$work/actual-deb"
 same "dpkg-deb --contents" "$work/expected-deb" "$work/actual-deb"
@@ -219,7 +267,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = varnok ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
-[ "$(field Section)" = games ] || fail "Section: $(field Section)"
+[ "$(field Section)" = net ] || fail "Section: $(field Section)"
+# The description names every program and the line kinds.
+description=$(field Description | tr '\n' ' ')
+for word in varn10 varnok-setup varnwatch varnkill DOOR32.SYS "standard input and output"; do
+  case "$description" in *"$word"*) ;; *) fail "the description does not name $word" ;; esac
+done
 for library in libc6 libncursesw6; do
   field Depends | grep -q "\\b$library\\b" || fail "Depends lacks $library: $(field Depends)"
 done
@@ -229,15 +282,47 @@ changelog_version=$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" 
 
 unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked"
-grep -qx 'ExecStart=/usr/games/varnkill' "$unpacked/usr/lib/systemd/user/varnkill@.service" ||
-  fail "the packaged service does not start /usr/games/varnkill"
-grep -q '"/usr/games/varn10"' "$unpacked/usr/share/games/varnok/varn10-node" ||
-  fail "the packaged start script does not start /usr/games/varn10"
-for page in varn10 varnkill varnwatch; do
+grep -qx 'ExecStart=/usr/bin/varnkill' "$unpacked/usr/lib/systemd/user/varnkill@.service" ||
+  fail "the packaged service does not start /usr/bin/varnkill"
+grep -q '"/usr/bin/varn10"' "$unpacked/usr/share/varnok/varn10-node" ||
+  fail "the packaged start script does not start /usr/bin/varn10"
+for page in varn10 varnkill varnwatch varnok-setup; do
   gzip -dc "$unpacked/usr/share/man/man6/$page.6.gz" | cmp -s - "$source/packaging/$page.6" ||
     fail "the packaged $page.6.gz is not the manual page"
 done
-"$unpacked/usr/games/varn10" --version >/dev/null || fail "the packaged varn10 does not run"
+"$unpacked/usr/bin/varn10" --version >/dev/null || fail "the packaged varn10 does not run"
+
+# The copyright file is machine-readable (DEP-5) and gives the Expat licence, whose text
+# is the LICENSE at the top of the source.
+copyright=$unpacked/usr/share/doc/varnok/copyright
+head -n 1 "$copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file gives no Expat licence"
+sed -n '/^License: Expat$/,$p' "$copyright" | sed -n '/^ /p' | sed 's/^ //; s/^\.$//' \
+  >"$work/expat"
+sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" >"$work/license"
+same "the copyright file's licence text against LICENSE" "$work/license" "$work/expat"
+
+# Debian's hardening flags in every program. Control-flow protection cannot show in a
+# program's notes: Debian 12's C start-up files carry no CET note, so the linker leaves
+# it out; on x86-64 the protection shows as ENDBR64 landing pads in our own code
+# instead. Stack-clash probes show only in functions with large frames, which
+# hardening-check may not find (it then says "unknown", which is no failure).
+if have hardening-check; then
+  for program in $programs; do
+    if ! hardening-check --nocfprotection "$unpacked/usr/bin/$program" >"$work/hardening" 2>&1; then
+      fail "hardening-check $program:"
+      cat "$work/hardening"
+    fi
+    if [ "$arch" = amd64 ] &&
+      [ "$(objdump -d "$unpacked/usr/bin/$program" | grep -c endbr64)" -eq 0 ]; then
+      fail "$program has no control-flow protection (no endbr64)"
+    fi
+  done
+else
+  note "hardening-check is not installed (devscripts): skipped"
+fi
 
 if have lintian; then
   # Lintian warns when it runs as root, as CI does; that line is no finding.
@@ -264,6 +349,17 @@ if [ "$(id -u)" -eq 0 ]; then
     (cd "$unpacked" && find . -mindepth 1 -printf '%m %y %P\n' | LC_ALL=C sort -k3) \
       >"$work/expected-dpkg"
     same "the files dpkg installed" "$work/expected-dpkg" "$work/actual-dpkg"
+    # The package's varnok-setup finds the package's shared files beside its programs.
+    if "$droot/usr/bin/varnok-setup" --bbs enigma --nodes 1 \
+      --drop-file /opt/enigma-bbs/drop/node%N/door32.sys --bbs-name "Test BBS" \
+      --sysop "Sys Op" "$work/deb-door" >"$work/out" 2>"$work/err"; then
+      cmp -s "$droot/usr/share/varnok/VARN.ANS" "$work/deb-door/VARN.ANS" ||
+        fail "the package's varnok-setup did not copy its VARN.ANS"
+      grep -qx "      cmd: $droot/usr/bin/varn10" "$work/out" ||
+        fail "the package's varnok-setup does not name its varn10: $(cat "$work/out")"
+    else
+      fail "the package's varnok-setup failed: $(cat "$work/err")"
+    fi
     dpkg --root="$droot" --purge varnok >>"$work/dpkg.log" 2>&1 || fail "dpkg --purge failed"
     left=$(cd "$droot" && find . -mindepth 1 -path ./var -prune -o -print)
     [ -z "$left" ] || fail "files left after dpkg --purge: $left"
@@ -281,7 +377,7 @@ if have systemd-analyze; then
   # ExecStart points at the unpacked program, since systemd checks that it exists.
   units=$work/units
   mkdir "$units"
-  sed "s|^ExecStart=/usr/games/varnkill$|ExecStart=$unpacked/usr/games/varnkill|" \
+  sed "s|^ExecStart=/usr/bin/varnkill$|ExecStart=$unpacked/usr/bin/varnkill|" \
     "$unpacked/usr/lib/systemd/user/varnkill@.service" >"$units/varnkill@.service"
   cp "$unpacked/usr/lib/systemd/user/varnkill@.timer" "$units/"
   instance=$(systemd-escape --path /srv/bbs/doors/varnok)

@@ -1,0 +1,184 @@
+// A sysop's first install end to end: the real varnok-setup makes a fresh door
+// directory, then the real varn10 is started exactly as the printed settings tell the
+// BBS to start it (its program, directory and words, the BBS's node code filled in), and
+// the node's first caller plays a whole game instead of being sent away. A second run of
+// varnok-setup then leaves the game's files as the game left them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/score_file.h"
+#include "support/door_process.h"
+#include "support/program_run.h"
+#include "support/scripted_caller.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::DoorOptions;
+using testing_support::DoorProcess;
+using testing_support::LineKind;
+using testing_support::ScriptedCaller;
+using testing_support::TempDir;
+
+constexpr const char* kClock = "2026-12-22 15:00:00";
+constexpr const char* kCaller = "First Caller";
+constexpr int kNode = 2;
+
+struct InstallCase {
+  const char* name;
+  const char* bbs;
+  const char* drop_file;  // the node's drop file, %N for its number, below the test's folder
+  LineKind line;
+};
+
+std::string DropFileText(const std::string& drop_file) {
+  if (drop_file.find("DOOR32") != std::string::npos)
+    return "2\n" + std::to_string(testing_support::kInheritedFd) + "\n38400\nNight Owl BBS\n7\n" +
+           kCaller + "\n" + kCaller + "\n100\n60\nANSI\n" + std::to_string(kNode) + "\n";
+  if (drop_file.find("DORINFO") != std::string::npos)
+    return "Night Owl BBS\nJane\nDoe\nCOM1\n38400 BAUD,N,8,1\n0\nFirst\nCaller\nTown\n1\n100\n60\n"
+           "-1\n";
+  return testing_support::LinuxDoorSys(kCaller);
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& by) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
+    text.replace(at, what.size(), by);
+  return text;
+}
+
+// The value after `label` on its line of the printed settings.
+std::string ValueAfter(const std::string& settings, const std::string& label) {
+  const size_t at = settings.find(label);
+  if (at == std::string::npos) return "";
+  const size_t from = settings.find_first_not_of(' ', at + label.size());
+  return settings.substr(from, settings.find('\n', from) - from);
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < line.size();) {
+    const size_t blank = std::min(line.find(' ', at), line.size());
+    if (blank > at) words.push_back(line.substr(at, blank - at));
+    at = blank + 1;
+  }
+  return words;
+}
+
+// The door's program, directory and words as the settings for the BBS give them.
+struct Start {
+  std::string program, directory;
+  std::vector<std::string> args;
+};
+
+Start StartFromSettings(const std::string& bbs, const std::string& settings) {
+  Start start;
+  if (bbs == "synchronet") {
+    // %# is Synchronet's node number.
+    std::vector<std::string> words =
+        Words(Replaced(ValueAfter(settings, "Command Line"), "%#", std::to_string(kNode)));
+    if (words.empty()) return start;
+    start.program = words.front();
+    start.args.assign(words.begin() + 1, words.end());
+    start.directory = ValueAfter(settings, "Start-up Directory");
+    return start;
+  }
+  // ENiGMA½: cmd, the first (io: stdio) args, cwd; {node} is its node number.
+  start.program = ValueAfter(settings, "cmd:");
+  start.directory = ValueAfter(settings, "cwd:");
+  const std::string args =
+      Replaced(ValueAfter(settings, "args: ["), "{node}", std::to_string(kNode));
+  for (size_t at = args.find('"'); at != std::string::npos; at = args.find('"', at + 1)) {
+    const size_t end = args.find('"', at + 1);
+    start.args.push_back(args.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  return start;
+}
+
+testing_support::ProgramResult RunSetup(const TempDir& root, const InstallCase& c) {
+  testing_support::ProgramRun run;
+  run.program = fs::path(VARNOK_BUILD_DIR) / "varnok-setup";
+  run.directory = root.path();
+  run.args = {"--bbs",
+              c.bbs,
+              "--nodes",
+              "3",
+              "--drop-file",
+              (root.path() / c.drop_file).string(),
+              "--bbs-name",
+              "Night Owl BBS",
+              "--sysop",
+              "Jane Doe",
+              "--instructions",
+              std::string(VARNOK_SOURCE_DIR) + "/game/VARN.ANS",
+              "door"};
+  run.env = {{"VARNOK_TEST_CLOCK", kClock}};
+  return testing_support::RunProgram(run);
+}
+
+class FirstInstall : public ::testing::TestWithParam<InstallCase> {};
+
+TEST_P(FirstInstall, TheFirstCallerPlays) {
+  const InstallCase& c = GetParam();
+  TempDir root{"varnok-install"};
+  const std::string drop_file = Replaced(c.drop_file, "%N", std::to_string(kNode));
+  root.Write(drop_file, DropFileText(drop_file));
+
+  const auto setup = RunSetup(root, c);
+  ASSERT_EQ(setup.exit_code, 0) << setup.err << setup.out;
+  EXPECT_EQ(setup.err, "");
+  const Start start = StartFromSettings(c.bbs, setup.out);
+  ASSERT_EQ(start.program, VARNOK_BUILD_DIR "/varn10") << setup.out;
+  ASSERT_EQ(start.directory, (root.path() / "door").string()) << setup.out;
+
+  DoorOptions options;
+  options.program = start.program;
+  options.directory = start.directory;
+  options.args = start.args;
+  options.line = c.line;
+  options.env = {{"VARNOK_TEST_CLOCK", kClock},
+                 {"VARNOK_TEST_ROLLS", ScriptedCaller::kRolls},
+                 {"TERM", "xterm"}};
+  DoorProcess door(options);
+  ScriptedCaller caller;
+  while (!caller.done()) {
+    ASSERT_TRUE(caller.WaitReady(door)) << caller.why();
+    door.Type(caller.TakeKey());
+  }
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_EQ(door.transcript.find("Inform your Sysop"), std::string::npos);
+  // The node's own configuration: the BBS's name on the title screen.
+  EXPECT_NE(door.transcript.find("Brought to you by Night Owl BBS"), std::string::npos);
+  const std::string caller_name = kCaller;  // DORINFOx.DEF's first and last name
+  const std::string day_log = root.Read("door/VARN.USR");
+  EXPECT_EQ(day_log, "\"12-22-2026\",\"SysOp\",0\r\n\"12-22-2026\",\"" + caller_name + "\",1\r\n");
+  const std::string scores = root.Read("door/VARN.SCR");
+  const auto entries = common::ParseScoreFile(scores);
+  ASSERT_EQ(entries.size(), 1u) << scores;
+  EXPECT_EQ(entries[0].name, caller_name);
+  EXPECT_EQ(entries[0].score, ScriptedCaller::kScore);
+
+  // Run again (a day later): the game's files stay as the game left them.
+  const std::string winners = root.Read("door/VARN.WIN");
+  const auto again = RunSetup(root, c);
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(root.Read("door/VARN.USR"), day_log);
+  EXPECT_EQ(root.Read("door/VARN.SCR"), scores);
+  EXPECT_EQ(root.Read("door/VARN.WIN"), winners);
+  EXPECT_NE(again.out.find("there already, unchanged: VARN1.CFG VARN2.CFG VARN3.CFG"),
+            std::string::npos)
+      << again.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bbses, FirstInstall,
+    ::testing::Values(
+        InstallCase{"SynchronetStandardIo", "synchronet", "node%N/DOOR.SYS", LineKind::kSocketPair},
+        InstallCase{"SynchronetSocket", "synchronet", "node%N/DOOR32.SYS", LineKind::kInheritedTcp},
+        InstallCase{"EnigmaDorinfo", "enigma", "drop/node%N/DORINFO%N.DEF", LineKind::kSocketPair}),
+    [](const ::testing::TestParamInfo<InstallCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The BBS's side of the set-up as printed for each BBS and drop file: the lines a sysop
+// copies, with the installed programs' paths and the BBS's own node code.
+#include "setup/bbs_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "setup/setup_options.h"
+
+namespace {
+
+std::string Settings(const std::string& bbs, const std::string& drop_file,
+                     const std::string& bin = "/usr/bin") {
+  const auto options =
+      setup::ParseArguments({"--bbs", bbs, "--nodes", "4", "--drop-file", drop_file, "--bbs-name",
+                             "Owl", "--sysop", "Jane Doe", "/srv/doors/varnok"},
+                            "/");
+  const auto paths = setup::PathsBeside(bin + "/varnok-setup");
+  setup::CheckBbsTakes(options, paths);
+  return setup::BbsSettings(options, paths);
+}
+
+TEST(BbsSettings, EveryBbsAndDropFile) {
+  struct Case {
+    const char* what;
+    const char* bbs;
+    const char* drop_file;
+    std::vector<std::string> lines;  // each must stand in the settings
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"Synchronet, DOOR32.SYS",
+       "synchronet",
+       "/sbbs/node%N/DOOR32.SYS",
+       {"  Start-up Directory         /srv/doors/varnok\n",
+        "  Command Line               /usr/bin/varn10 /srv/doors/varnok/VARN%#.CFG NOTELNET "
+        "CP437\n",
+        "  Multiple Concurrent Users  Yes\n", "  BBS Drop File Type         DOOR32.SYS\n",
+        "  [prog:GAMES:VARNOK]\n",
+        "  cmd=/usr/bin/varn10 /srv/doors/varnok/VARN%#.CFG NOTELNET CP437\n",
+        "  startup_dir=/srv/doors/varnok\n", "  type=12\n"},
+       {"Standard\n", " FD"}},
+      {"Synchronet, DOOR.SYS",
+       "synchronet",
+       "/sbbs/node%N/DOOR.SYS",
+       {"  Command Line               /usr/bin/varn10 /srv/doors/varnok/VARN%#.CFG FD CP437\n",
+        "  I/O Method                 Standard\n", "  BBS Drop File Type         DOOR.SYS\n",
+        "  type=3\n"},
+       {"NOTELNET"}},
+      {"Synchronet, a DORINFO of each node",
+       "synchronet",
+       "/sbbs/node%N/DORINFO%N.DEF",
+       {"  BBS Drop File Type         DORINFO#.DEF\n", "  type=4\n"},
+       {}},
+      {"Synchronet, DORINFO1.DEF",
+       "synchronet",
+       "/sbbs/node%N/DORINFO1.DEF",
+       {"  BBS Drop File Type         DORINFO1.DEF\n", "  type=10\n"},
+       {}},
+      {"ENiGMA, DOOR32.SYS",
+       "enigma",
+       "/opt/enigma-bbs/drop/node%N/door32.sys",
+       {"      dropFileType: DOOR32\n", "      cmd: /usr/bin/varn10\n",
+        "      args: [ \"/srv/doors/varnok/VARN{node}.CFG\", \"FD\" ]\n",
+        "      cwd: /srv/doors/varnok\n", "      io: stdio\n",
+        "      args: [ \"/srv/doors/varnok/VARN{node}.CFG\", \"PORT={srvPort}\", \"NOTELNET\" ]\n",
+        "      io: socket\n", "@menu:doorVarnok"},
+       {}},
+      {"ENiGMA, DORINFO",
+       "enigma",
+       "/opt/enigma-bbs/drop/node%N/DORINFO%N.DEF",
+       {"      dropFileType: DORINFO\n", "DORINFO0.DEF for node 10, DORINFOa.DEF"},
+       {"io: socket"}},
+      {"ENiGMA, DOOR.SYS",
+       "enigma",
+       "/opt/enigma-bbs/drop/node%N/DOOR.SYS",
+       {"      dropFileType: DOOR\n"},
+       {"io: socket"}},
+      {"Maximus NG",
+       "maximus",
+       "/max/node%N/door32.sys",
+       {"  cd /srv/doors/varnok && exec /usr/bin/varn10 /srv/doors/varnok/VARN1.CFG\n",
+        "Maximus NG 3.04a-r2 reads from the caller's socket while a door32",
+        "door32 door there, and the door can do nothing about it.\n"},
+       {"VARN1.CFG NOTELNET"}},
+      {"Mystic",
+       "mystic",
+       "/mystic/temp%N/DOOR32.SYS",
+       {"Mystic (not tried with Varnok)", "  /usr/bin/varn10 /srv/doors/varnok/VARN%N.CFG\n"},
+       {}},
+      {"another BBS, DOOR.SYS",
+       "other",
+       "/bbs/node%N/DOOR.SYS",
+       {"  /usr/bin/varn10 /srv/doors/varnok/VARN<N>.CFG FD\n"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    const std::string settings = Settings(c.bbs, c.drop_file);
+    for (const auto& line : c.lines)
+      EXPECT_NE(settings.find(line), std::string::npos) << c.what << ": " << line << "\n"
+                                                        << settings;
+    for (const auto& text : c.absent)
+      EXPECT_EQ(settings.find(text), std::string::npos) << c.what << ": " << text << "\n"
+                                                        << settings;
+    // A sysop reads them in a terminal of 80 columns: only the command lines, with the
+    // programs' path in them, may run longer.
+    for (size_t at = 0, end; at < settings.size(); at = end + 1) {
+      end = settings.find('\n', at);
+      const std::string line = settings.substr(at, end - at);
+      const auto columns =
+          std::count_if(line.begin(), line.end(), [](char ch) { return (ch & 0xc0) != 0x80; });
+      if (line.find("/usr/bin") == std::string::npos) {
+        EXPECT_LE(columns, 80) << c.what << ": " << line;
+      }
+    }
+  }
+}
+
+// After make install the same settings name /usr/local/bin.
+TEST(BbsSettings, ThePathsOfTheInstall) {
+  const std::string settings = Settings("synchronet", "/sbbs/node%N/DOOR32.SYS", "/usr/local/bin");
+  EXPECT_NE(settings.find("  Command Line               /usr/local/bin/varn10 "), std::string::npos)
+      << settings;
+  EXPECT_EQ(settings.find("/usr/bin"), std::string::npos) << settings;
+}
+
+}  // namespace
