@@ -187,6 +187,14 @@ void ReadCallerRecord(Door& door) {
       WaitSecondsOrKey(door, 3);
       ErrorTrap(door, outcome.line_code, common::error::kFileNotFound);
     case Status::kErrorTrap:
+      if (!outcome.message.empty()) {
+        // A line the door cannot use: the sysop sees which before the trap.
+        LocalClear(door);
+        door.console.Beep();
+        LocalText(door, 18, 1, 0x0C, "The drop file cannot be used:");
+        LocalText(door, 19, 1, 0x0C, outcome.message);
+        WaitSecondsOrKey(door, 3);
+      }
       ErrorTrap(door, outcome.line_code, outcome.error_number);
     case Status::kSilentEnd:
       EndProgram(door);

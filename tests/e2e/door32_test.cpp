@@ -29,9 +29,10 @@ constexpr const char* kCaller = "Door Caller";
 
 // DOOR32.SYS with LF lines: comm type, handle, baud, BBS, record, name, alias, level,
 // minutes, emulation, node.
-std::string Door32Sys(const std::string& handle, const std::string& emulation = "ANSI") {
-  return "2\n" + handle + "\n38400\nTest BBS 1.0\n7\n" + kCaller + "\n" + kCaller + "\n100\n60\n" +
-         emulation + "\n3\n";
+std::string Door32Sys(const std::string& handle, const std::string& comm_type = "2") {
+  const std::string emulation = "ANSI";
+  return comm_type + "\n" + handle + "\n38400\nTest BBS 1.0\n7\n" + kCaller + "\n" + kCaller +
+         "\n100\n60\n" + emulation + "\n3\n";
 }
 
 struct Door32Node {
@@ -39,9 +40,10 @@ struct Door32Node {
   std::unique_ptr<DoorProcess> door;
 
   void Start(DoorOptions options, const std::string& drop_file = "door32.sys",
-             const std::string& handle = std::to_string(testing_support::kInheritedFd)) {
+             const std::string& handle = std::to_string(testing_support::kInheritedFd),
+             const std::string& comm_type = "2") {
     dir.Write("VARN.CFG", drop_file + "\nTest BBS\nSys\nOp\n0,9,VARN.BUL\n");
-    dir.Write(drop_file, Door32Sys(handle));
+    dir.Write(drop_file, Door32Sys(handle, comm_type));
     dir.Write("VARN.USR", std::string("\"12-22-2026\",\"") + kCaller + "\",0\r\n");
     options.program = VARNOK_BUILD_DIR "/varn10";
     options.directory = dir.path();
@@ -251,6 +253,22 @@ TEST(Door32, ABadHandleIsTrappedNotAHang) {
     const std::string log = node.dir.Read("LINTEL.ERR");
     EXPECT_EQ(log.substr(0, 33), "Lintel: ERROR #  52  in Line 1010") << log;
     EXPECT_EQ(node.door->transcript, "");  // the caller was never written to
+  }
+}
+
+// A comm type that is no number cannot say whether the caller is on the handle: the
+// error trap at once, never a door that plays locally while its caller waits.
+TEST(Door32, ACommTypeThatIsNoNumberIsTrapped) {
+  for (const std::string comm_type : {"x", ""}) {
+    SCOPED_TRACE("comm type \"" + comm_type + "\"");
+    Door32Node node;
+    DoorOptions options;
+    options.line = LineKind::kInheritedTcp;
+    node.Start(options, "DOOR32.SYS", std::to_string(testing_support::kInheritedFd), comm_type);
+    EXPECT_EQ(node.door->WaitForExit(5000), 1);
+    const std::string log = node.dir.Read("LINTEL.ERR");
+    EXPECT_EQ(log.substr(0, 30), "Lintel: ERROR #  5  in Line 35") << log;
+    EXPECT_EQ(node.door->transcript, "");
   }
 }
 
