@@ -118,8 +118,9 @@ int Bind(const std::string& path) {
                                   [](const Watcher& w) { return w.open && w.more; });
     poll(fds.data(), fds.size(), more ? 0 : -1);
     if (fds[1].revents != 0) break;
+    const size_t polled = watchers.size();  // a watcher accepted now is served next time
     if (fds[0].revents != 0) accept_all();
-    for (size_t i = 0; i < watchers.size(); ++i) {
+    for (size_t i = 0; i < polled; ++i) {
       Watcher& w = watchers[i];
       const short revents = fds[i + 2].revents;
       if ((revents == 0 && !w.more) || !w.open) continue;
