@@ -235,9 +235,9 @@ TEST(WatchEndToEnd, ATerminalTooSmallIsToldSoUntilItIsLarger) {
   auto run = node.Start();
   PlayToBoard(*run);
   WatcherOptions options = node.Watcher({"1"});
-  options.rows = 20;
+  options.rows = 23;  // one row fewer than the caller's rows and a status row
   WatcherProcess watcher(options);
-  EXPECT_TRUE(watcher.WaitForText("the node's screen needs 80 x 24 at least"))
+  EXPECT_TRUE(watcher.WaitForText("This terminal is 80 x 23; the node's screen needs 80 x 24"))
       << watcher.terminal.Screen();
   watcher.Resize(25, 80);  // made larger: the screen comes
   EXPECT_TRUE(ShowsTheDoorsScreen(watcher, node.dir)) << watcher.terminal.Screen();
@@ -283,18 +283,6 @@ TEST(WatchEndToEnd, An80By24TerminalShowsTheCallersRowsAndAStatusRowAtATime) {
   EXPECT_EQ(watcher.WaitForExit(), 0);
   run->HangUp();
   EXPECT_EQ(run->WaitForExit(), 0);
-
-  // One row fewer is too small: it is told so.
-  options.rows = 23;
-  auto again = node.Start();
-  PlayToBoard(*again);
-  WatcherProcess small(options);
-  EXPECT_TRUE(small.WaitForText("This terminal is 80 x 23; the node's screen needs 80 x 24"))
-      << small.terminal.Screen();
-  small.Type(kDetach);
-  EXPECT_EQ(small.WaitForExit(), 0);
-  again->HangUp();
-  EXPECT_EQ(again->WaitForExit(), 0);
 }
 
 // A watcher ended by a signal, or by its terminal closing, leaves the door as it was.
