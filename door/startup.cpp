@@ -187,6 +187,14 @@ void ReadCallerRecord(Door& door) {
       WaitSecondsOrKey(door, 3);
       ErrorTrap(door, outcome.line_code, common::error::kFileNotFound);
     case Status::kErrorTrap:
+      if (!outcome.message.empty()) {
+        // A line the door cannot use: the sysop sees which before the trap.
+        LocalClear(door);
+        door.console.Beep();
+        LocalText(door, 18, 1, 0x0C, "The drop file cannot be used:");
+        LocalText(door, 19, 1, 0x0C, outcome.message);
+        WaitSecondsOrKey(door, 3);
+      }
       ErrorTrap(door, outcome.line_code, outcome.error_number);
     case Status::kSilentEnd:
       EndProgram(door);
@@ -331,14 +339,17 @@ void DoorStartup(Door& door, const std::string& command_tail) {
   Normalise(door.caller);
   ReadForcedCharset(door);
   DrawStatusLine(door);
+  // With FD the caller is on standard input and output whatever the drop file is (a host
+  // that writes DOOR32.SYS for a door it runs on a pseudo-terminal). The handle is
+  // checked before the door opens a descriptor of its own (the watch socket), so that
+  // none of the door's can pass for the caller's.
+  if (door.caller.local_mode == 0 &&
+      door.caller.dropfile_kind == static_cast<int>(dropfile::DropFileKind::Door32Sys) &&
+      door.state.fossil_mode == 0)
+    UseInheritedLine(door);
   if (door.watch_socket) StartWatchSocket(door);
   if (door.caller.local_mode == 1) return;
 
-  // With FD the caller is on standard input and output whatever the drop file is (a host
-  // that writes DOOR32.SYS for a door it runs on a pseudo-terminal).
-  if (door.caller.dropfile_kind == static_cast<int>(dropfile::DropFileKind::Door32Sys) &&
-      door.state.fossil_mode == 0)
-    UseInheritedLine(door);
   OpenCallerLine(door);
   door.line->UseUtf8(door.caller.caller_charset == dropfile::CallerCharset::kUtf8);
   door.line->RegisterCarrierHandler([&door] { CarrierLost(door); });

@@ -1,5 +1,6 @@
 #include "dropfile/dispatch.h"
 
+#include <optional>
 #include <string_view>
 
 #include "common/basic_error.h"
@@ -40,12 +41,18 @@ ReadOutcome ReadTextFile(CallerRecord& record, DropFileIo& io, int line_code, in
   const ReadOutcome exists = CheckDropFileExists(io, record.dropfile_path, line_code);
   if (exists.status != ReadOutcome::Status::kOk) return exists;
   ReadOutcome outcome;
+  std::optional<DropLines> lines;
   try {
-    const DropLines lines = ReadDropLines(io, record.dropfile_path, count, trim);
-    if (lines.cut()) outcome.cut_path = record.dropfile_path;
-    apply(lines);
+    lines.emplace(ReadDropLines(io, record.dropfile_path, count, trim));
   } catch (const common::BasicError& e) {
     return {ReadOutcome::Status::kErrorTrap, e.number(), line_code};
+  }
+  if (lines->cut()) outcome.cut_path = record.dropfile_path;
+  try {
+    apply(*lines);
+  } catch (const common::BasicError& e) {
+    // The reader's own report of a line it cannot use says which.
+    return {ReadOutcome::Status::kErrorTrap, e.number(), line_code, {}, e.what()};
   }
   return outcome;
 }

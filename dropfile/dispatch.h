@@ -28,6 +28,9 @@ struct ReadOutcome {
   // A file read only in part (a line or the file longer than drop files are read; see
   // line_reading.h): its path, for the sysop to be told. Empty when nothing was cut.
   std::string cut_path = {};
+  // kErrorTrap from a reader that found a line it cannot use: what is wrong, naming the
+  // file and the line, for the local screen before the trap. Empty otherwise.
+  std::string message = {};
 };
 
 // The next line of the still-open configuration file, nullopt at its end (GTUSER.BBS

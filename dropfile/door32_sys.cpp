@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string>
 
+#include "common/basic_error.h"
 #include "common/basic_number.h"
 #include "common/text.h"
 
@@ -22,10 +23,24 @@ bool EmulationIsAnsi(const std::string& line) {
   return word == "ANSI" || word == "AVATAR" || word == "RIP";
 }
 
+// Line 1 says whether there is a caller on the handle at all: a line that is no number
+// (a word, an empty line, a file cut before it) cannot be read as "local", which would
+// leave a caller on the handle unanswered.
+int16_t CommType(const std::string& line) {
+  if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos) {
+    std::string shown = common::WithoutControlBytes(line.substr(0, 20));
+    if (line.size() > shown.size()) shown += "...";
+    throw common::BasicError(
+        common::error::kIllegalFunctionCall,
+        "DOOR32.SYS line 1, the comm type, is not a number: \"" + shown + "\"");
+  }
+  return common::ToInteger(line);
+}
+
 }  // namespace
 
 void ReadDoor32Sys(CallerRecord& record, const DropLines& lines, const common::CivilTime& now) {
-  record.comm_type = lines.Integer(1);
+  record.comm_type = CommType(lines[1]);
   record.comm_handle = lines[2];
   // The comm type decides: a host that writes speed 0 for a telnet caller still has a
   // caller on the handle.

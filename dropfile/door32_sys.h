@@ -20,7 +20,8 @@ inline constexpr int kCommSerial = 1;
 inline constexpr int kCommTelnet = 2;
 
 // Lines: 1 comm type, 2 handle, 3 baud rate, 4 BBS name, 5 user record, 6 real name,
-// 7 alias, 8 security level, 9 minutes left, 10 emulation, 11 node.
+// 7 alias, 8 security level, 9 minutes left, 10 emulation, 11 node. A comm type that is
+// no number (digits only) throws common::BasicError 5 with a text that names the line.
 void ReadDoor32Sys(CallerRecord& record, const DropLines& lines, const common::CivilTime& now);
 
 // The descriptor named by `comm_handle`: decimal digits only, within int range; nullopt

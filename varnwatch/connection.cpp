@@ -1,21 +1,26 @@
 #include "varnwatch/connection.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "platform/watch/watch_server.h"
+#include "varnwatch/door_text.h"
 
 namespace varnwatch {
 
 namespace {
 
 using platform::watch::Type;
+
+// What one ReadAvailable takes at most, and how much unsent is a door that is not reading.
+constexpr size_t kReadBudget = 256 * 1024;
+constexpr size_t kMaxQueued = 64 * 1024;
 
 int64_t NowMs() {
   timespec ts{};
@@ -26,37 +31,27 @@ int64_t NowMs() {
 }  // namespace
 
 std::optional<Connection> Connection::Open(int node, std::string& why) {
-  return OpenPath(std::string(platform::kWatchFolder) + "/" + platform::WatchSocketName(node), why);
+  bool missing = false;
+  const auto folder = WatchFolder::Open(why, missing);
+  if (!folder) return std::nullopt;
+  bool no_door = false;
+  return Open(*folder, node, why, no_door);
 }
 
-std::optional<Connection> Connection::OpenPath(const std::string& path, std::string& why) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
-    why = "the path " + path + " is too long for a socket";
-    return std::nullopt;
-  }
-  std::memcpy(address.sun_path, path.data(), path.size());
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    why = std::string("no socket: ") + std::strerror(errno);
-    return std::nullopt;
-  }
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    const int error = errno;
-    close(fd);
-    if (error == ENOENT || error == ECONNREFUSED) {
-      why = "no door is running there (" + path + ": " + std::strerror(error) + ")";
-    } else {
-      why = path + ": " + std::strerror(error);
-    }
-    return std::nullopt;
-  }
+std::optional<Connection> Connection::Open(const WatchFolder& folder, int node, std::string& why,
+                                           bool& no_door) {
+  const int fd = folder.Connect(platform::WatchSocketName(node), why, no_door);
+  if (fd < 0) return std::nullopt;
+  // Never a blocking send: the door may stop reading at any time.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   return Connection(fd);
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : fd_(other.fd_), reader_(std::move(other.reader_)) {
+    : fd_(other.fd_),
+      reader_(std::move(other.reader_)),
+      out_(std::move(other.out_)),
+      gone_(other.gone_) {
   other.fd_ = -1;
 }
 
@@ -66,7 +61,7 @@ Connection::~Connection() {
 
 bool Connection::ReadAvailable(std::string& why) {
   char buf[16384];
-  for (;;) {
+  for (size_t taken = 0; taken < kReadBudget;) {
     const ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
     if (n > 0) {
       reader_.Feed(std::string_view(buf, static_cast<size_t>(n)));
@@ -74,6 +69,7 @@ bool Connection::ReadAvailable(std::string& why) {
         why = "the door sent something this varnwatch cannot read";
         return false;
       }
+      taken += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -81,6 +77,7 @@ bool Connection::ReadAvailable(std::string& why) {
     why = "the door closed the connection";
     return false;
   }
+  return true;  // more may be waiting: the next wait finds it at once
 }
 
 std::optional<platform::watch::Frame> Connection::Receive(int timeout_ms, std::string& why) {
@@ -104,22 +101,34 @@ std::optional<platform::watch::Frame> Connection::Receive(int timeout_ms, std::s
   }
 }
 
-bool Connection::Send(const std::string& frame) {
-  size_t sent = 0;
-  while (sent < frame.size()) {
-    const ssize_t n = send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+void Connection::Queue(const std::string& frame) {
+  out_ += frame;
+  Flush();
+}
+
+bool Connection::Flush() {
+  while (!out_.empty() && !gone_) {
+    const ssize_t n = send(fd_, out_.data(), out_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) {
+      out_.erase(0, static_cast<size_t>(n));
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += static_cast<size_t>(n);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;  // the wait watches POLLOUT
+    gone_ = true;
   }
-  return true;
+  return !gone_;
+}
+
+bool Connection::Backlogged() const {
+  return out_.size() >= kMaxQueued;
 }
 
 std::optional<platform::watch::Hello> ReadHello(Connection& connection, std::string& why) {
   const auto frame = connection.Receive(1000, why);
   if (!frame) return std::nullopt;
   if (frame->type == Type::kRefused) {
-    why = platform::watch::DecodeText(frame->payload).value_or("the door refused");
+    why = VisibleText(platform::watch::DecodeText(frame->payload).value_or("the door refused"));
     return std::nullopt;
   }
   auto hello =

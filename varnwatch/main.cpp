@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 
-#include "common/cp437.h"
 #include "common/usage.h"
 #include "platform/os/system.h"
 #include "platform/watch/watch_protocol.h"
 #include "varnwatch/connection.h"
+#include "varnwatch/door_text.h"
 #include "varnwatch/node_list.h"
 #include "varnwatch/terminal.h"
 
@@ -40,11 +40,13 @@ constexpr std::string_view kUsage =
     "  no NODE       list the running nodes, their callers and what they are doing\n"
     "  -d DIRECTORY  the door's directory\n"
     "  Ctrl-]        detach; the door runs on\n"
+    "  F2            on a terminal of 24 rows: the node's other status row\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
     "\n"
-    "Exit status: 0 after a detach, the door's end or a signal; 1 when refused,\n"
-    "dropped, or the node is not there; 2 for a wrong command line.\n"
+    "Exit status: 0 after a detach, the door's end, a signal or a closed terminal;\n"
+    "1 when refused, dropped, the node is not there or not to be trusted; 2 for a\n"
+    "wrong command line.\n"
     "See varnwatch(6).\n";
 
 // A signal ends the watch in order (the terminal put back); the door is not told
@@ -85,73 +87,67 @@ struct Ending {
   std::string message;
 };
 
-// Watches node `node` until the sysop detaches, the door ends or drops this watcher, or
-// a signal comes.
+// F5 as the local keyboard gives it: the one key after which the door may ask for a
+// shell in this terminal.
+const std::string kF5 = std::string("\0?", 2);
+
+// Watches node `node` until the sysop detaches, the door ends or drops this watcher, the
+// terminal closes or a signal comes. Nothing here waits on the door: its frames are read
+// and this watcher's sent as the socket allows, in the one wait with the keys and the
+// signals.
 Ending Watch(int node, varnwatch::Connection& connection, const watch::Hello& hello) {
   std::string why;
   auto terminal = varnwatch::Terminal::Start(why);
   if (!terminal) return {1, "varnwatch: " + why};
-  if (!connection.Send(watch::EncodeAttach())) return {1, "varnwatch: the door has gone"};
+  const std::string runs_on = "node " + std::to_string(node) + " runs on.";
+  const auto end = [&](int code, const std::string& message) {
+    terminal->End();
+    return Ending{code, message};
+  };
+  const auto door_gone = [&] {
+    return end(1, "varnwatch: node " + std::to_string(node) +
+                      ": the door has gone (it ended, or dropped this watcher)");
+  };
+  connection.Queue(watch::EncodeAttach());
 
   const std::string footer = "varnwatch: node " + std::to_string(node) + ", " +
-                             common::Cp437GlyphsToUtf8(hello.caller) +
+                             varnwatch::VisibleText(hello.caller) +
                              ". Ctrl-] detaches; the door runs on.";
   watch::ScreenState screen;
   bool have_screen = false;
+  int shells_asked = 0;  // F5 presses the door has not answered with a shell yet
+  bool open = true;
   for (;;) {
-    pollfd fds[3] = {{connection.fd(), POLLIN, 0},
-                     {terminal->KeyboardFd(), POLLIN, 0},
-                     {signal_pipe[0], POLLIN, 0}};
-    const int ready = poll(fds, 3, -1);
-    if (ready < 0 && errno != EINTR) return {1, std::string("varnwatch: ") + std::strerror(errno)};
-    // A change of the terminal's size interrupts the poll (curses then has KEY_RESIZE).
-    const bool interrupted = ready < 0;
-    if (fds[2].revents != 0) {
-      terminal->End();
-      return {0, "varnwatch: stopped by a signal; node " + std::to_string(node) + " runs on."};
-    }
-    if (fds[1].revents != 0 || interrupted) {
-      for (const std::string& key : terminal->ReadKeys()) {
-        if (key == std::string(1, varnwatch::kDetachKey)) {
-          connection.Send(watch::EncodeEmpty(Type::kDetach));
-          terminal->End();
-          return {0, "Detached from node " + std::to_string(node) + "; the door runs on."};
-        }
-        // Keys typed while the terminal is too small would act on a screen not seen.
-        if (terminal->Fits()) connection.Send(watch::EncodeKey(key));
-      }
-      if (have_screen) terminal->Draw(screen, footer);
-    }
-    if (fds[0].revents == 0) continue;
-    const bool open = connection.ReadAvailable(why);
+    // What has been read: the first frames may have come with the hello.
     int updates = 0;
     while (auto frame = connection.Next()) {
       switch (frame->type) {
         case Type::kScreen:
         case Type::kUpdate:
-          if (!watch::ApplyScreenFrame(screen, *frame)) {
-            terminal->End();
-            return {1, "varnwatch: the door sent a screen this varnwatch cannot read"};
-          }
+          if (!watch::ApplyScreenFrame(screen, *frame))
+            return end(1, "varnwatch: the door sent a screen this varnwatch cannot read");
           have_screen = true;
           ++updates;
           break;
         case Type::kRunShell:
-          terminal->Suspend();
-          RunShell(node);
-          terminal->Resume();
-          if (!connection.Send(watch::EncodeEmpty(Type::kShellDone))) {
-            terminal->End();
-            return {1, "varnwatch: node " + std::to_string(node) +
-                           " ended while you were in the shell"};
+          // Only the sysop's own F5 starts a shell here; the door is told it is over.
+          if (shells_asked > 0) {
+            --shells_asked;
+            terminal->Suspend();
+            RunShell(node);
+            terminal->Resume();
           }
+          connection.Queue(watch::EncodeEmpty(Type::kShellDone));
+          if (!connection.Flush())
+            return end(1, "varnwatch: node " + std::to_string(node) +
+                              " ended while you were in the shell");
           break;
         case Type::kBye:
         case Type::kRefused: {
-          terminal->End();
           const std::string text = watch::DecodeText(frame->payload).value_or("");
           const bool ended = frame->type == Type::kBye && text == "The door has ended.";
-          return {ended ? 0 : 1, "varnwatch: node " + std::to_string(node) + ": " + text};
+          return end(ended ? 0 : 1, "varnwatch: node " + std::to_string(node) + ": " +
+                                        varnwatch::VisibleText(text));
         }
         default:
           break;
@@ -160,13 +156,47 @@ Ending Watch(int node, varnwatch::Connection& connection, const watch::Hello& he
     if (updates > 0) {
       terminal->Draw(screen, footer);
       // One acknowledgement per update: the door sends the next only after it.
-      for (int i = 0; i < updates; ++i) connection.Send(watch::EncodeEmpty(Type::kAck));
+      for (int i = 0; i < updates; ++i) connection.Queue(watch::EncodeEmpty(Type::kAck));
     }
     if (!open) {
-      terminal->End();
-      return {1, "varnwatch: node " + std::to_string(node) + ": " + why +
-                     " (the door ended, or dropped this watcher)"};
+      return end(1, "varnwatch: node " + std::to_string(node) + ": " + why +
+                        " (the door ended, or dropped this watcher)");
     }
+
+    const short socket_events = static_cast<short>((connection.Backlogged() ? 0 : POLLIN) |
+                                                   (connection.HasQueued() ? POLLOUT : 0));
+    pollfd fds[3] = {{connection.fd(), socket_events, 0},
+                     {terminal->KeyboardFd(), POLLIN, 0},
+                     {signal_pipe[0], POLLIN, 0}};
+    const int ready = poll(fds, 3, -1);
+    if (ready < 0 && errno != EINTR)
+      return end(1, std::string("varnwatch: ") + std::strerror(errno));
+    // A change of the terminal's size interrupts the poll (curses then has KEY_RESIZE).
+    const bool interrupted = ready < 0;
+    if (fds[2].revents != 0) return end(0, "varnwatch: stopped by a signal; " + runs_on);
+    if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
+      return end(0, "varnwatch: the terminal has closed; " + runs_on);
+    if (fds[1].revents != 0 || interrupted) {
+      for (const std::string& key : terminal->ReadKeys()) {
+        if (key == std::string(1, varnwatch::kDetachKey)) {
+          connection.Queue(watch::EncodeEmpty(Type::kDetach));
+          terminal->End();
+          return {0, "Detached from node " + std::to_string(node) + "; the door runs on."};
+        }
+        if (terminal->OneStatusRow() &&
+            key == std::string(varnwatch::kStatusRowKey, sizeof varnwatch::kStatusRowKey)) {
+          terminal->SwitchStatusRow();
+          continue;
+        }
+        // Keys typed while the terminal is too small would act on a screen not seen.
+        if (!terminal->Fits()) continue;
+        if (key == kF5) ++shells_asked;
+        connection.Queue(watch::EncodeKey(key));
+      }
+      if (have_screen) terminal->Draw(screen, footer);
+    }
+    if ((fds[0].revents & POLLOUT) && !connection.Flush()) return door_gone();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) open = connection.ReadAvailable(why);
   }
 }
 
@@ -183,7 +213,7 @@ int main(int argc, char** argv) {
     }
     arg += 2;
   }
-  if (arg == argc) return varnwatch::ListNodes(stdout);
+  if (arg == argc) return varnwatch::ListNodes(stdout, stderr);
   char* end = nullptr;
   const long node = std::strtol(argv[arg], &end, 10);
   if (arg + 1 != argc || end == argv[arg] || *end != '\0' || node < 0 || node > 65535) {

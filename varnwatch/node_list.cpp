@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "common/cp437.h"
 #include "platform/watch/watch_server.h"
 #include "varnwatch/connection.h"
+#include "varnwatch/door_text.h"
+#include "varnwatch/trusted_door.h"
 
 namespace varnwatch {
 
@@ -28,36 +29,46 @@ int NodeOfName(const std::string& name) {
   return std::atoi(digits.c_str());
 }
 
-// A code page 437 text for the sysop's UTF-8 terminal, padded or cut to `width` columns.
-std::string Column(const std::string& cp437, size_t width) {
-  std::string text = cp437.substr(0, width);
-  text += std::string(width - text.size(), ' ');
-  return common::Cp437GlyphsToUtf8(text);
-}
-
 }  // namespace
 
-int ListNodes(std::FILE* out) {
+int ListNodes(std::FILE* out, std::FILE* err) {
+  std::string why;
+  bool missing = false;
+  const auto folder = WatchFolder::Open(why, missing);
+  if (!folder) {
+    if (missing) {
+      std::fprintf(out, "No node is running in this directory.\n");
+      return 0;
+    }
+    std::fprintf(err, "varnwatch: %s\n", why.c_str());
+    return 1;
+  }
   std::error_code error;
   std::vector<int> nodes;
-  std::error_code missing;
-  if (fs::is_directory(platform::kWatchFolder, missing)) {
-    for (const auto& entry : fs::directory_iterator(platform::kWatchFolder, error)) {
-      const int node = NodeOfName(entry.path().filename().string());
-      if (node >= 0) nodes.push_back(node);
-    }
+  for (const auto& entry : fs::directory_iterator(platform::kWatchFolder, error)) {
+    const int node = NodeOfName(entry.path().filename().string());
+    if (node >= 0) nodes.push_back(node);
   }
   if (error) {
-    std::fprintf(out, "varnwatch: cannot read %s: %s\n", platform::kWatchFolder,
+    std::fprintf(err, "varnwatch: cannot read %s: %s\n", platform::kWatchFolder,
                  error.message().c_str());
     return 1;
   }
   std::sort(nodes.begin(), nodes.end());
   int shown = 0;
+  int code = 0;
   for (const int node : nodes) {
-    std::string why;
-    auto connection = Connection::Open(node, why);
-    if (!connection) continue;  // a killed door's socket: the next door of the node removes it
+    bool no_door = false;
+    auto connection = Connection::Open(*folder, node, why, no_door);
+    if (!connection) {
+      // A killed door's socket (the next door of the node replaces it) is no node; a
+      // socket that is not to be trusted is said so, and the list ends with status 1.
+      if (!no_door) {
+        std::fprintf(err, "varnwatch: node %d: %s\n", node, why.c_str());
+        code = 1;
+      }
+      continue;
+    }
     if (shown++ == 0) {
       std::fprintf(out, "%5s  %-25s %5s  %s\n", "Node", "Caller", "Left", "Doing");
     }
@@ -66,11 +77,12 @@ int ListNodes(std::FILE* out) {
       std::fprintf(out, "%5d  (%s)\n", node, why.c_str());
       continue;
     }
-    std::fprintf(out, "%5d  %s %5d  %s\n", node, Column(hello->caller, 25).c_str(),
-                 hello->minutes_left, common::Cp437GlyphsToUtf8(hello->activity).c_str());
+    std::fprintf(out, "%5d  %s %5d  %s\n", node, VisibleColumn(hello->caller, 25).c_str(),
+                 hello->minutes_left, VisibleText(hello->activity).c_str());
   }
   if (shown == 0) std::fprintf(out, "No node is running in this directory.\n");
-  return 0;
+  std::fflush(out);
+  return code;
 }
 
 }  // namespace varnwatch

@@ -5,7 +5,9 @@
 namespace varnwatch {
 
 // Prints one line per node whose door answers (node, caller, minutes left, what the
-// caller is doing) to `out`. The exit code: 0, or 1 when the folder cannot be read.
-int ListNodes(std::FILE* out);
+// caller is doing) to `out`; a folder or socket that is not to be trusted (see
+// trusted_door.h) is said so on `err` instead. The exit code: 0, or 1 when the folder
+// cannot be read or something in it was not to be trusted.
+int ListNodes(std::FILE* out, std::FILE* err);
 
 }  // namespace varnwatch

@@ -41,7 +41,9 @@ class CursesTerminal : public Terminal {
     return keys;
   }
 
-  bool Fits() const override { return LINES >= Screen::kRows && COLS >= Screen::kCols; }
+  bool Fits() const override { return LINES >= kFewestRows && COLS >= Screen::kCols; }
+  bool OneStatusRow() const override { return LINES < Screen::kRows; }
+  void SwitchStatusRow() override { status_row_ = status_row_ == 24 ? 25 : 24; }
 
   void Draw(const platform::watch::ScreenState& screen, const std::string& footer) override {
     if (!screen_ || suspended_) return;
@@ -53,11 +55,17 @@ class CursesTerminal : public Terminal {
       werase(stdscr);
       resized_ = false;
     }
-    for (int row = 1; row <= Screen::kRows; ++row) {
+    // The node's row drawn on each terminal row: all 25, or rows 1..23 and one status row.
+    const int rows = std::min(LINES, Screen::kRows);
+    const auto node_row = [&](int row) {
+      return rows < Screen::kRows && row == rows ? Shown() : row;
+    };
+    for (int row = 1; row <= rows; ++row) {
+      const int from = node_row(row);
       for (int col = 1; col <= Screen::kCols; ++col) {
         platform::curses_cells::Draw(
             colours_, row, col,
-            screen.cells[static_cast<size_t>((row - 1) * Screen::kCols + col - 1)]);
+            screen.cells[static_cast<size_t>((from - 1) * Screen::kCols + col - 1)]);
       }
     }
     if (LINES > Screen::kRows) {
@@ -65,8 +73,12 @@ class CursesTerminal : public Terminal {
       mvwaddnstr(stdscr, Screen::kRows, 0, footer.c_str(), -1);
       wclrtoeol(stdscr);
     }
-    curs_set(screen.cursor_visible ? 1 : 0);
-    wmove(stdscr, screen.cursor_row - 1, screen.cursor_col - 1);
+    // The cursor where the node has it, when that row is shown.
+    int cursor_row = screen.cursor_row;
+    if (rows < Screen::kRows && cursor_row >= kFewestRows)
+      cursor_row = cursor_row == Shown() ? rows : 0;
+    curs_set(screen.cursor_visible && cursor_row > 0 ? 1 : 0);
+    if (cursor_row > 0) wmove(stdscr, cursor_row - 1, screen.cursor_col - 1);
     wrefresh(stdscr);
   }
 
@@ -98,8 +110,9 @@ class CursesTerminal : public Terminal {
     werase(stdscr);
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
     char size[96];
-    std::snprintf(size, sizeof size, "This terminal is %d x %d; the node's screen needs 80 x 25.",
-                  COLS, LINES);
+    std::snprintf(size, sizeof size,
+                  "This terminal is %d x %d; the node's screen needs 80 x %d at least.", COLS,
+                  LINES, kFewestRows);
     const char* lines[] = {size, "Make the terminal larger, or press Ctrl-] to detach."};
     for (int i = 0; i < 2; ++i) {
       const int width = static_cast<int>(std::strlen(lines[i]));
@@ -111,8 +124,12 @@ class CursesTerminal : public Terminal {
     resized_ = true;
   }
 
+  // The status row a terminal of 24 rows shows (24 or 25).
+  int Shown() const { return status_row_; }
+
   SCREEN* screen_;
   bool suspended_ = false;
+  int status_row_ = 24;
   platform::curses_cells::Colours colours_;
   bool resized_ = true;
 };

@@ -11,8 +11,10 @@
 
 namespace platform {
 
-// Why descriptor `fd` cannot be the caller's line ("not open", "a regular file", ...);
-// empty when it can.
+// Why descriptor `fd` cannot be the caller's line ("not open", "a plain file, not a
+// connection", "a listening socket, not a connection", ...); empty when it can: a
+// connected stream socket (its peer can be named, it does not listen), a terminal or a
+// FIFO, open for both reading and writing.
 std::string InheritedLineProblem(int fd);
 
 // The line on `fd`; check InheritedLineProblem first.

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 
@@ -66,6 +68,42 @@ void Fail(std::string* why, std::string text) {
   if (why) *why = std::move(text);
 }
 
+// Gives the listening socket `own_name` the node's name `name` too (both in the folder
+// `dir_fd`). A link never replaces a name that exists, so two doors of one node starting
+// together cannot take each other's. A socket already at the name is left alone when it
+// answers, and replaced when it does not (a killed door's); the replacement is made
+// under the node's lock, so that of two doors finding the same dead socket, the second
+// sees the first one's live socket instead of removing it. False with the reason.
+bool TakeName(int dir_fd, const std::string& own_name, const std::string& name, std::string* why) {
+  if (linkat(dir_fd, own_name.c_str(), dir_fd, name.c_str(), 0) == 0) return true;
+  const std::string relative = std::string(kWatchFolder) + "/" + name;
+  if (errno != EEXIST) {
+    Fail(why, "cannot name the socket " + relative + ": " + std::strerror(errno));
+    return false;
+  }
+  const std::string lock_name = name.substr(0, name.size() - 5) + ".lock";  // "node<N>.lock"
+  const int lock =
+      openat(dir_fd, lock_name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    Fail(why, relative + " is being taken by another door of the same node");
+    if (lock >= 0) close(lock);
+    return false;
+  }
+  sockaddr_un address{};
+  FillAddress(address, relative);
+  bool taken = false;
+  if (SomeoneListens(address)) {
+    Fail(why, relative + " belongs to a door that is still running");
+  } else if ((unlinkat(dir_fd, name.c_str(), 0) == 0 || errno == ENOENT) &&
+             linkat(dir_fd, own_name.c_str(), dir_fd, name.c_str(), 0) == 0) {
+    taken = true;  // the killed door's socket is replaced
+  } else {
+    Fail(why, "cannot replace the socket " + relative + ": " + std::strerror(errno));
+  }
+  close(lock);  // the lock goes with it
+  return taken;
+}
+
 }  // namespace
 
 struct WatchServer::Watcher {
@@ -100,7 +138,8 @@ int64_t PeerUid(int fd) {
   return static_cast<int64_t>(cred.uid);
 }
 
-std::unique_ptr<WatchServer> WatchServer::Open(int node, std::string* why) {
+std::unique_ptr<WatchServer> WatchServer::Open(int node, std::string* why,
+                                               const std::function<void()>& before_listening) {
   const std::string name = WatchSocketName(std::max(node, 0));
   const bool created = mkdir(kWatchFolder, 0700) == 0;
   if (!created && errno != EEXIST) {
@@ -116,26 +155,34 @@ std::unique_ptr<WatchServer> WatchServer::Open(int node, std::string* why) {
   }
   if (created) fchmod(dir_fd, 0700);  // whatever the umask made of it
 
+  // The socket listens under a name of this door's own before it takes the node's name,
+  // so that the node's name only ever names a socket that answers: one there that
+  // refuses a connection is a killed door's, never one still starting.
+  static std::atomic<unsigned> opened{0};
+  const std::string own_name =
+      name + "." + std::to_string(getpid()) + "-" + std::to_string(opened++) + ".new";
+  unlinkat(dir_fd, own_name.c_str(), 0);  // left by a killed door that had this pid
   const std::string relative = std::string(kWatchFolder) + "/" + name;
   sockaddr_un address{};
-  FillAddress(address, relative);
+  FillAddress(address, std::string(kWatchFolder) + "/" + own_name);
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  bool bound = fd >= 0 && BindSocket(fd, address) == 0;
-  if (fd >= 0 && !bound && errno == EADDRINUSE) {
-    if (SomeoneListens(address)) {
-      Fail(why, relative + " belongs to a door that is still running");
-    } else if (unlinkat(dir_fd, name.c_str(), 0) == 0 || errno == ENOENT) {
-      bound = BindSocket(fd, address) == 0;  // the killed door's socket is replaced
-    }
-  }
+  bool ok = fd >= 0 && BindSocket(fd, address) == 0;
+  if (ok && before_listening) before_listening();
   struct stat sock {};
-  if (!bound || listen(fd, static_cast<int>(kMaxWatchers)) != 0 ||
-      fstatat(dir_fd, name.c_str(), &sock, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (why && why->empty()) *why = "cannot listen on " + relative + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
+  ok = ok && listen(fd, static_cast<int>(kMaxWatchers)) == 0 &&
+       fstatat(dir_fd, own_name.c_str(), &sock, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!ok) Fail(why, "cannot listen on " + relative + ": " + std::strerror(errno));
+  if (ok) ok = TakeName(dir_fd, own_name, name, why);
+  if (fd >= 0 && !ok) {
+    // Gone before the socket closes: a socket that never answered is never at the name.
+    unlinkat(dir_fd, own_name.c_str(), 0);
+    close(fd);
+  }
+  if (!ok) {
     close(dir_fd);
     return nullptr;
   }
+  unlinkat(dir_fd, own_name.c_str(), 0);
   const std::string path = CurrentDirectory() + "/" + relative;
   return std::unique_ptr<WatchServer>(
       new WatchServer(fd, dir_fd, name, path, sock.st_dev, sock.st_ino));
@@ -157,14 +204,16 @@ WatchServer::~WatchServer() {
     Flush(*w);
   }
   for (auto& w : watchers_) close(w->fd);
-  close(listen_fd_);
-  if (timer_fd_ >= 0) close(timer_fd_);
-  // Only the socket this door made: another door may have taken the name since.
+  // Only the socket this door made (another door may have taken the name since), and
+  // while it still listens: a socket that answers is never replaced by another door, so
+  // the name cannot change hands between the look and the removal.
   struct stat now {};
   if (fstatat(dir_fd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == dev_ &&
       now.st_ino == ino_) {
     unlinkat(dir_fd_, name_.c_str(), 0);
   }
+  close(listen_fd_);
+  if (timer_fd_ >= 0) close(timer_fd_);
   close(dir_fd_);
 }
 

@@ -48,10 +48,13 @@ class WatchServer : public ConsoleFrontEnd {
   // Each key a watcher sends goes to the sink with the watcher's id (1, 2, ...).
 
   // Listens on .varnwatch/node<node>.sock below the current directory: the folder made
-  // 0700 when missing, the socket 0600. A socket left by a killed door (nobody answers on
-  // it) is replaced; one with a live door behind it is left alone. Null when there is no
-  // socket to be had, with the reason in `why`.
-  static std::unique_ptr<WatchServer> Open(int node, std::string* why = nullptr);
+  // 0700 when missing, the socket 0600. The socket listens under a name of its own
+  // first and then takes the node's name, which therefore names only sockets that
+  // answer. A socket left by a killed door (nobody answers on it) is replaced; one with
+  // a live door behind it is left alone. Null when there is no socket to be had, with
+  // the reason in `why`. `before_listening` (for tests) runs between bind and listen.
+  static std::unique_ptr<WatchServer> Open(int node, std::string* why = nullptr,
+                                           const std::function<void()>& before_listening = {});
   // Says goodbye to every watcher and removes the socket.
   ~WatchServer() override;
   WatchServer(const WatchServer&) = delete;

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "door/display.h"
 #include "door/exit.h"
 #include "door/input.h"
 #include "fake_line.h"
 #include "platform/os/signals.h"
+#include "support/scripted_console.h"
 #include "support/test_door.h"
 #include "temp_dir.h"
 
@@ -283,6 +286,41 @@ bool ScreenShows(TestDoor& t, const std::string& text) {
   for (int row = 1; row <= 25; ++row)
     if (t->console.screen().RowText(row).find(text) != std::string::npos) return true;
   return false;
+}
+
+// A local screen that keeps every row 19 it showed, for a message the error trap clears.
+class RecordingConsole : public testing_support::ScriptedConsole {
+ public:
+  void Draw() override { rows_19.push_back(screen().RowText(19)); }
+  std::vector<std::string> rows_19;
+};
+
+// A drop file with a line the door cannot use: the sysop is told which, then the trap.
+TEST(StartupReport, ADoor32SysWithoutACommTypeIsReportedAndTrapped) {
+  TempDir dir;
+  RecordingConsole* console = nullptr;
+  TestDoor t({.remote = false, .make_console = [&console] {
+                auto made = std::make_unique<RecordingConsole>();
+                console = made.get();
+                return made;
+              }});
+  t->caller = {};
+  t->state = {};
+  TempDir::Write("varn.cfg", "door32.sys\r\nMy BBS\r\nJane\r\nSysop\r\n");
+  TempDir::Write("door32.sys", "x\n5\n38400\nBBS\n1\nJane Doe\nJane\n10\n30\n1\n2\n");
+  int exit_code = -1;
+  try {
+    door::DoorStartup(*t, "varn.cfg");
+  } catch (const door::ProgramEnd& end) {
+    exit_code = end.exit_code;
+  }
+  EXPECT_EQ(exit_code, door::kErrorTrapExitCode);
+  const std::string message = "DOOR32.SYS line 1, the comm type, is not a number: \"x\"";
+  ASSERT_NE(console, nullptr);
+  EXPECT_TRUE(std::any_of(console->rows_19.begin(), console->rows_19.end(),
+                          [&](const std::string& row) { return row.rfind(message, 0) == 0; }));
+  EXPECT_EQ(TempDir::Read("LINTEL.ERR").substr(0, 35), "Lintel: ERROR #  5  in Line 35  ON ");
+  EXPECT_EQ(t->line, nullptr);
 }
 
 }  // namespace

@@ -146,6 +146,12 @@ TEST(Dispatch, OddFilesReadAndWriteWithoutFault) {
       testing_support::MemoryDropFileIo io;
       io.files["/d/DOOR.SYS"] = bytes;
       auto loaded = dropfile_testing::Load(io, path, bytes);
+      // DOOR32.SYS cannot be used without a comm type (line 1): the trap, saying so.
+      if (std::string_view(path) == "/d/DOOR32.SYS" &&
+          loaded.outcome.status == ReadOutcome::Status::kErrorTrap) {
+        EXPECT_EQ(loaded.outcome.message.rfind("DOOR32.SYS line 1", 0), 0u) << bytes;
+        continue;
+      }
       ASSERT_EQ(loaded.outcome.status, ReadOutcome::Status::kOk) << path;
       EXPECT_EQ(dropfile::WriteDropFile(loaded.record, io, kNow).status, WriteOutcome::Status::kOk)
           << path;

@@ -94,7 +94,6 @@ TEST(Door32Sys, WhatHostsWrite) {
       {"bad handle is read as written", {{2, "x5"}}, true, 2, "x5", "38400", 0, "Jane Doe", -1, 2},
       {"short file", {{4, "<cut>"}}, true, 2, "5", "38400", 0, "", 0, 0},
       {"only the comm type", {{2, "<cut>"}}, false, 2, "", "", 0, "", 0, 0},
-      {"empty file", {{1, "<cut>"}}, true, 0, "", "LOCAL", 1, "", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,6 +115,41 @@ TEST(Door32Sys, WhatHostsWrite) {
     EXPECT_EQ(r.caller_name, c.caller_name);
     EXPECT_EQ(r.ansi_enabled, c.ansi);
     EXPECT_EQ(r.node_number, c.node);
+  }
+}
+
+// A comm type that is no number says nothing about the caller on the handle: the file
+// cannot be used, and the error trap's report names the line.
+TEST(Door32Sys, ACommTypeThatIsNoNumberIsTrapped) {
+  struct Case {
+    const char* name;
+    std::string line1;  // "<cut>": the file is empty
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a word", "x", "\"x\""},
+      {"an empty line", "", "\"\""},
+      {"blanks", "   ", "\"\""},
+      {"a number and a word", "2 telnet", "\"2 telnet\""},
+      {"signed", "-2", "\"-2\""},
+      {"an escape", "\x1b]0;x\x07", "\"?]0;x?\""},
+      {"a long word", std::string(40, 'y'), "\"yyyyyyyyyyyyyyyyyyyy...\""},
+      {"an empty file", "<cut>", "\"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = Door32Sys();
+    if (c.line1 == "<cut>") {
+      lines.clear();
+    } else {
+      lines[0] = c.line1;
+    }
+    const auto loaded = Load(kPath, Lf(lines));
+    EXPECT_EQ(loaded.outcome.status, ReadOutcome::Status::kErrorTrap);
+    EXPECT_EQ(loaded.outcome.error_number, 5);
+    EXPECT_EQ(loaded.outcome.line_code, dropfile::kDoor32SysLineCode);
+    EXPECT_EQ(loaded.outcome.message,
+              std::string("DOOR32.SYS line 1, the comm type, is not a number: ") + c.shown);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,9 +17,11 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing_support::DoorOptions;
 using testing_support::DoorProcess;
 using testing_support::LineKind;
+using testing_support::OddSocket;
 using testing_support::ScriptedCaller;
 using testing_support::TempDir;
 
@@ -25,9 +29,10 @@ constexpr const char* kCaller = "Door Caller";
 
 // DOOR32.SYS with LF lines: comm type, handle, baud, BBS, record, name, alias, level,
 // minutes, emulation, node.
-std::string Door32Sys(const std::string& handle, const std::string& emulation = "ANSI") {
-  return "2\n" + handle + "\n38400\nTest BBS 1.0\n7\n" + kCaller + "\n" + kCaller + "\n100\n60\n" +
-         emulation + "\n3\n";
+std::string Door32Sys(const std::string& handle, const std::string& comm_type = "2") {
+  const std::string emulation = "ANSI";
+  return comm_type + "\n" + handle + "\n38400\nTest BBS 1.0\n7\n" + kCaller + "\n" + kCaller +
+         "\n100\n60\n" + emulation + "\n3\n";
 }
 
 struct Door32Node {
@@ -35,9 +40,10 @@ struct Door32Node {
   std::unique_ptr<DoorProcess> door;
 
   void Start(DoorOptions options, const std::string& drop_file = "door32.sys",
-             const std::string& handle = std::to_string(testing_support::kInheritedFd)) {
+             const std::string& handle = std::to_string(testing_support::kInheritedFd),
+             const std::string& comm_type = "2") {
     dir.Write("VARN.CFG", drop_file + "\nTest BBS\nSys\nOp\n0,9,VARN.BUL\n");
-    dir.Write(drop_file, Door32Sys(handle));
+    dir.Write(drop_file, Door32Sys(handle, comm_type));
     dir.Write("VARN.USR", std::string("\"12-22-2026\",\"") + kCaller + "\",0\r\n");
     options.program = VARNOK_BUILD_DIR "/varn10";
     options.directory = dir.path();
@@ -192,18 +198,77 @@ TEST(Door32, WithFdTheCallerIsOnStandardIo) {
   EXPECT_EQ(node.door->WaitForExit(), 0);
 }
 
+// The descriptor of the door's own watch socket, the one socket it has besides the
+// caller's connection; -1 when there is none.
+int WatchSocketDescriptor(pid_t door) {
+  const fs::path fds = fs::path("/proc") / std::to_string(door) / "fd";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fds, error)) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    if (fd != testing_support::kInheritedFd && target.rfind("socket:", 0) == 0) return fd;
+  }
+  return -1;
+}
+
 // A handle that names no connection: reported and trapped, never a door waiting on
-// nothing.
+// nothing. The door's own descriptors never pass for the caller's: the handle is
+// checked before the door opens its watch socket.
 TEST(Door32, ABadHandleIsTrappedNotAHang) {
-  for (const std::string handle : {"9", "abc", "", "-1"}) {
-    SCOPED_TRACE("handle \"" + handle + "\"");
+  int watch_socket = -1;
+  {
     Door32Node node;
     DoorOptions options;
     options.line = LineKind::kInheritedTcp;
-    node.Start(options, "DOOR32.SYS", handle);
+    node.Start(options);
+    ScriptedCaller caller;
+    ASSERT_TRUE(caller.WaitReady(*node.door)) << caller.why();
+    watch_socket = WatchSocketDescriptor(node.door->pid());
+    ASSERT_GE(watch_socket, 0);
+  }
+  struct Case {
+    const char* what;
+    std::string handle;
+    OddSocket odd;
+  };
+  const std::string odd = std::to_string(testing_support::kOddSocketFd);
+  const Case cases[] = {
+      {"a closed descriptor", "9", OddSocket::kNone},
+      {"not a number", "abc", OddSocket::kNone},
+      {"empty", "", OddSocket::kNone},
+      {"negative", "-1", OddSocket::kNone},
+      {"the door's own watch socket", std::to_string(watch_socket), OddSocket::kNone},
+      {"a listening TCP socket", odd, OddSocket::kListeningTcp},
+      {"an unconnected TCP socket", odd, OddSocket::kUnconnectedTcp},
+      {"a UDP socket", odd, OddSocket::kUdp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": handle \"" + c.handle + "\"");
+    Door32Node node;
+    DoorOptions options;
+    options.line = LineKind::kInheritedTcp;
+    options.odd_socket = c.odd;
+    node.Start(options, "DOOR32.SYS", c.handle);
     EXPECT_EQ(node.door->WaitForExit(5000), 1);
     const std::string log = node.dir.Read("LINTEL.ERR");
     EXPECT_EQ(log.substr(0, 33), "Lintel: ERROR #  52  in Line 1010") << log;
+    EXPECT_EQ(node.door->transcript, "");  // the caller was never written to
+  }
+}
+
+// A comm type that is no number cannot say whether the caller is on the handle: the
+// error trap at once, never a door that plays locally while its caller waits.
+TEST(Door32, ACommTypeThatIsNoNumberIsTrapped) {
+  for (const std::string comm_type : {"x", ""}) {
+    SCOPED_TRACE("comm type \"" + comm_type + "\"");
+    Door32Node node;
+    DoorOptions options;
+    options.line = LineKind::kInheritedTcp;
+    node.Start(options, "DOOR32.SYS", std::to_string(testing_support::kInheritedFd), comm_type);
+    EXPECT_EQ(node.door->WaitForExit(5000), 1);
+    const std::string log = node.dir.Read("LINTEL.ERR");
+    EXPECT_EQ(log.substr(0, 30), "Lintel: ERROR #  5  in Line 35") << log;
+    EXPECT_EQ(node.door->transcript, "");
   }
 }
 

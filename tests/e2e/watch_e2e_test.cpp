@@ -107,11 +107,15 @@ void FinishGame(DoorRun& run) {
 
 // The first cell where the watcher's terminal differs from the door's local screen (its
 // .BIN dump), or "" when every cell matches in character, colours and blink.
-std::string DifferenceFromDump(const CallerTerminal& t, const std::string& dump) {
+// On a terminal of 24 rows, `status_row` is the node's row its last row shows.
+std::string DifferenceFromDump(const CallerTerminal& t, const std::string& dump,
+                               int status_row = 0) {
   if (dump.size() != 4000) return "no screen dump yet";
-  for (int row = 1; row <= 25; ++row) {
+  const int rows = status_row == 0 ? 25 : 24;
+  for (int row = 1; row <= rows; ++row) {
+    const int from = row == 24 && status_row != 0 ? status_row : row;
     for (int col = 1; col <= 80; ++col) {
-      const size_t at = static_cast<size_t>(((row - 1) * 80 + col - 1) * 2);
+      const size_t at = static_cast<size_t>(((from - 1) * 80 + col - 1) * 2);
       const uint8_t ch = dump[at] == '\0' ? ' ' : static_cast<uint8_t>(dump[at]);
       const uint8_t attr = static_cast<uint8_t>(dump[at + 1]);
       const auto cell = t.Cell(row, col);
@@ -231,11 +235,50 @@ TEST(WatchEndToEnd, ATerminalTooSmallIsToldSoUntilItIsLarger) {
   auto run = node.Start();
   PlayToBoard(*run);
   WatcherOptions options = node.Watcher({"1"});
-  options.rows = 20;
+  options.rows = 23;  // one row fewer than the caller's rows and a status row
   WatcherProcess watcher(options);
-  EXPECT_TRUE(watcher.WaitForText("the node's screen needs 80 x 25")) << watcher.terminal.Screen();
+  EXPECT_TRUE(watcher.WaitForText("This terminal is 80 x 23; the node's screen needs 80 x 24"))
+      << watcher.terminal.Screen();
   watcher.Resize(25, 80);  // made larger: the screen comes
   EXPECT_TRUE(ShowsTheDoorsScreen(watcher, node.dir)) << watcher.terminal.Screen();
+  watcher.Type(kDetach);
+  EXPECT_EQ(watcher.WaitForExit(), 0);
+  run->HangUp();
+  EXPECT_EQ(run->WaitForExit(), 0);
+}
+
+// The usual default terminal, 80 x 24: the caller's rows 1..23 whole and the node's
+// first status row below them; F2 shows the second one instead, and back.
+TEST(WatchEndToEnd, An80By24TerminalShowsTheCallersRowsAndAStatusRowAtATime) {
+  WatchedNode node;
+  auto run = node.Start();
+  PlayToBoard(*run);
+  WatcherOptions options = node.Watcher({"1"});
+  options.rows = 24;
+  WatcherProcess watcher(options);
+  const auto shows = [&](int status_row) {
+    return watcher.WaitFor([&](const CallerTerminal& t) {
+      return DifferenceFromDump(t, node.dir.Read("screen.bin"), status_row).empty();
+    });
+  };
+  EXPECT_TRUE(shows(24)) << DifferenceFromDump(watcher.terminal, node.dir.Read("screen.bin"), 24)
+                         << "\n"
+                         << watcher.terminal.Screen();
+  EXPECT_NE(watcher.terminal.Row(24).find("Test Caller"), std::string::npos);
+  constexpr const char* kF2 = "\x1bOQ";
+  watcher.Type(kF2);
+  EXPECT_TRUE(shows(25)) << DifferenceFromDump(watcher.terminal, node.dir.Read("screen.bin"), 25)
+                         << "\n"
+                         << watcher.terminal.Screen();
+  EXPECT_NE(watcher.terminal.Row(24).find("HOME=Help"), std::string::npos);
+  // The keys still go to the node: Up, five minutes more on the row shown.
+  const int before = std::atoi(watcher.terminal.Text(24, 70, 4).c_str());
+  watcher.Type(kUp);
+  EXPECT_TRUE(watcher.WaitFor([&](const CallerTerminal& t) {
+    return std::atoi(t.Text(24, 70, 4).c_str()) == before + 5;
+  })) << watcher.terminal.Row(24);
+  watcher.Type(kF2);
+  EXPECT_TRUE(shows(24)) << DifferenceFromDump(watcher.terminal, node.dir.Read("screen.bin"), 24);
   watcher.Type(kDetach);
   EXPECT_EQ(watcher.WaitForExit(), 0);
   run->HangUp();
@@ -256,8 +299,9 @@ TEST(WatchEndToEnd, AWatcherEndedBySignalLeavesTheDoorAlone) {
   FinishGame(*run);
 }
 
-// The socket is the door's user's alone; a sysop who opens it to others still has the
-// door refuse every user but its own and root, with nothing reaching the caller.
+// The socket is the door's user's alone; a sysop who opens it to others has varnwatch
+// itself refuse it (a socket others may write could be anyone's), and the door refuses
+// every user but its own and root anyway; nothing reaches the caller.
 TEST(WatchEndToEnd, AnotherUsersWatcherIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a watcher as another user";
   constexpr uid_t kNobody = 65534;
@@ -283,7 +327,7 @@ TEST(WatchEndToEnd, AnotherUsersWatcherIsRefused) {
   options.uid = kNobody;
   WatcherProcess watcher(options);
   EXPECT_EQ(watcher.WaitForExit(5000), 1);
-  EXPECT_NE(watcher.output.find("only be watched by the door's own user and root"),
+  EXPECT_NE(watcher.output.find(".varnwatch/node1.sock can be written by other users (mode 0666)"),
             std::string::npos)
       << watcher.output;
 

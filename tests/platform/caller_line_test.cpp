@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -305,6 +308,58 @@ struct Pty {
   int slave = -1;
 };
 
+// Sockets of every kind a BBS may leave open in a door (or the door opens itself), on
+// the loopback interface.
+struct Sockets {
+  Sockets() {
+    listening = Tcp();
+    sockaddr_in address = Loopback();
+    socklen_t length = sizeof address;
+    bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listening, 4);
+    getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+    connected = Tcp();
+    connect(connected, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    accepted = accept(listening, nullptr, nullptr);
+    // A caller who reset the connection before the door looked.
+    reset = Tcp();
+    connect(reset, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const int gone = accept(listening, nullptr, nullptr);
+    const linger abort{1, 0};
+    setsockopt(gone, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    close(gone);
+    pollfd p{reset, POLLIN, 0};
+    poll(&p, 1, 2000);
+    unconnected = Tcp();
+    udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int pair[2];
+    socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, pair);
+    unix_datagram = pair[0];
+    unix_datagram_peer = pair[1];
+    unix_listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un unix_address{};
+    unix_address.sun_family = AF_UNIX;  // an abstract name: nothing left on disk
+    std::snprintf(unix_address.sun_path + 1, sizeof unix_address.sun_path - 1, "varnok-test-%d",
+                  static_cast<int>(getpid()));
+    bind(unix_listening, reinterpret_cast<sockaddr*>(&unix_address), sizeof unix_address);
+    listen(unix_listening, 1);
+  }
+  ~Sockets() {
+    for (int fd : {listening, connected, accepted, reset, unconnected, udp, unix_datagram,
+                   unix_datagram_peer, unix_listening})
+      if (fd >= 0) close(fd);
+  }
+  static int Tcp() { return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+  static sockaddr_in Loopback() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+  }
+  int listening = -1, connected = -1, accepted = -1, reset = -1, unconnected = -1, udp = -1;
+  int unix_datagram = -1, unix_datagram_peer = -1, unix_listening = -1;
+};
+
 TEST(InheritedLineTest, OnlyAConnectionOpenBothWaysIsACallerLine) {
   int sockets[2], pipe_fds[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
@@ -314,7 +369,17 @@ TEST(InheritedLineTest, OnlyAConnectionOpenBothWaysIsACallerLine) {
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  int closed = dup(file);
+  char fifo_dir[] = "/tmp/varnok-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(fifo_dir), nullptr);
+  const std::string fifo = std::string(fifo_dir) + "/line";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int fifo_both = open(fifo.c_str(), O_RDWR);
+  const int fifo_read = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  int peer_gone[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, peer_gone), 0);
+  close(peer_gone[1]);
+  const Sockets s;
+  int closed = dup(file);  // a number no descriptor has (made last: nothing reuses it)
   close(closed);
   struct Case {
     const char* what;
@@ -326,18 +391,34 @@ TEST(InheritedLineTest, OnlyAConnectionOpenBothWaysIsACallerLine) {
                         {"read end of a pipe", pipe_fds[0], false},
                         {"plain file", file, false},
                         {"closed", closed, false},
-                        {"negative", -1, false}};
+                        {"negative", -1, false},
+                        {"FIFO open both ways", fifo_both, true},
+                        {"FIFO open for reading", fifo_read, false},
+                        {"connected TCP socket", s.connected, true},
+                        {"accepted TCP socket", s.accepted, true},
+                        {"TCP connection the caller reset", s.reset, true},
+                        {"Unix socket whose peer has gone", peer_gone[0], true},
+                        {"listening TCP socket", s.listening, false},
+                        {"unconnected TCP socket", s.unconnected, false},
+                        {"UDP socket", s.udp, false},
+                        {"Unix datagram socket", s.unix_datagram, false},
+                        {"listening Unix socket", s.unix_listening, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(platform::InheritedLineProblem(c.fd).empty(), c.usable)
         << c.what << ": " << platform::InheritedLineProblem(c.fd);
   }
+  EXPECT_EQ(platform::InheritedLineProblem(s.listening), "a listening socket, not a connection");
   auto line = platform::MakeInheritedLine(sockets[0]);
   int status = 0;
   line->Open(0, status, false);
   EXPECT_TRUE(line->IsOpen());
   line->Close();
   EXPECT_NE(fcntl(sockets[0], F_GETFD), -1);  // the host's descriptor stays open
-  for (int fd : {sockets[0], sockets[1], pipe_fds[0], pipe_fds[1], file, master, slave}) close(fd);
+  for (int fd : {sockets[0], sockets[1], pipe_fds[0], pipe_fds[1], file, master, slave, fifo_both,
+                 fifo_read, peer_gone[0]})
+    close(fd);
+  unlink(fifo.c_str());
+  rmdir(fifo_dir);
 }
 
 TEST(PtyLineTest, ClosingTheMasterIsHangUp) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console/local_console.h"
 
@@ -141,17 +142,29 @@ TEST(WatchCredentials, OnlyTheDoorsUserAndRootMayWatch) {
   close(pair[1]);
 }
 
-TEST_F(WatchServerTest, AKilledDoorsSocketIsReplacedALiveDoorsKept) {
-  // What a killed door leaves: the socket file, nobody listening.
-  ASSERT_EQ(mkdir(".varnwatch", 0700), 0);
-  {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, ".varnwatch/node1.sock");
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    close(fd);
+// What a killed door leaves: the socket file at the node's name, nobody listening.
+void LeaveKilledDoorsSocket() {
+  mkdir(".varnwatch", 0700);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, ".varnwatch/node1.sock");
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+
+// The names in the watch folder besides the node's socket and lock.
+std::vector<std::string> Leftovers() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".varnwatch")) {
+    const std::string name = entry.path().filename().string();
+    if (name != "node1.sock" && name != "node1.lock") names.push_back(name);
   }
+  return names;
+}
+
+TEST_F(WatchServerTest, AKilledDoorsSocketIsReplacedALiveDoorsKept) {
+  LeaveKilledDoorsSocket();
   std::string why;
   auto first = WatchServer::Open(1, &why);
   ASSERT_TRUE(first) << why;
@@ -162,6 +175,37 @@ TEST_F(WatchServerTest, AKilledDoorsSocketIsReplacedALiveDoorsKept) {
   second.reset();
   Client c;
   EXPECT_TRUE(c.connected());  // the first door's socket is still there
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// A door between its bind and its listen while a second door of the node starts, with
+// the node's name free or held by a killed door's socket: the second door takes the
+// name, and the first neither removes its socket then nor when it ends.
+TEST_F(WatchServerTest, ADoorStillStartingNeverRemovesAnothersSocket) {
+  for (const bool killed_doors_socket : {false, true}) {
+    SCOPED_TRACE(killed_doors_socket ? "a killed door's socket at the name" : "the name free");
+    if (killed_doors_socket) LeaveKilledDoorsSocket();
+    std::unique_ptr<WatchServer> second;
+    std::string why_first, why_second;
+    auto first = WatchServer::Open(1, &why_first, [&] {
+      // The window held open: the first door is bound and does not listen yet.
+      second = WatchServer::Open(1, &why_second);
+    });
+    ASSERT_TRUE(second) << why_second;
+    EXPECT_FALSE(first);
+    EXPECT_NE(why_first.find("still running"), std::string::npos) << why_first;
+    first.reset();
+    {
+      Client c;
+      EXPECT_TRUE(c.connected());  // the second door's socket answers
+    }
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    struct stat sock {};
+    ASSERT_EQ(stat(".varnwatch/node1.sock", &sock), 0);
+    EXPECT_EQ(sock.st_mode & 07777, 0600u);
+    second.reset();
+    EXPECT_FALSE(fs::exists(".varnwatch/node1.sock"));
+  }
 }
 
 struct BadWatcher {

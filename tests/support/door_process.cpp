@@ -74,6 +74,29 @@ void TcpPair(int& caller, int& door) {
   setsockopt(door, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
+// A socket of the kind asked for; -1 for none.
+int MakeOddSocket(OddSocket kind) {
+  switch (kind) {
+    case OddSocket::kNone:
+      return -1;
+    case OddSocket::kUnconnectedTcp:
+      return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    case OddSocket::kUdp:
+      return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    case OddSocket::kListeningTcp: {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+          listen(fd, 1) != 0)
+        throw std::runtime_error("tcp listener");
+      return fd;
+    }
+  }
+  return -1;
+}
+
 // An answer to a cursor-position request as a telnet client may send it, commands
 // around and inside it: WILL TTYPE, NOP after the ESC, a NAWS after the row, DO SGA.
 std::string WithTelnetCommands(const std::string& reply) {
@@ -167,6 +190,7 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
     bbs_fd_ = fcntl(child_side, F_DUPFD_CLOEXEC, 10);  // the BBS keeps the connection
     if (bbs_fd_ < 0) throw std::runtime_error("dup");
   }
+  const int odd_socket = inherited ? MakeOddSocket(options.odd_socket) : -1;
   int clock_pipe[2] = {-1, -1};
   if (options.clock_control && pipe2(clock_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   if (options.capture_stderr) {
@@ -207,6 +231,7 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
     if (pty) ioctl(child_side, TIOCSCTTY, 0);
     if (terminal_side >= 0) ioctl(terminal_side, TIOCSCTTY, 0);
     const int line = Lift(child_side);
+    const int odd = Lift(odd_socket);
     const int clock_in = Lift(clock_pipe[0]);
     const int terminal = Lift(terminal_side);
     const int err = options.capture_stderr ? Lift(stderr_fd_)
@@ -221,9 +246,14 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
     dup2(err_lifted, 2);
     if (clock_in >= 0) dup2(clock_in, 3);
     if (inherited) dup2(line, kInheritedFd);
+    if (odd >= 0) dup2(odd, kOddSocketFd);
     // No other test door's line may stay open in this one: a hang-up of that door would
     // go unseen.
-    close_range(inherited ? kInheritedFd + 1 : clock_in >= 0 ? 4 : 3, ~0U, 0);
+    close_range(odd >= 0        ? kOddSocketFd + 1
+                : inherited     ? kInheritedFd + 1
+                : clock_in >= 0 ? 4
+                                : 3,
+                ~0U, 0);
     if (inherited && clock_in < 0) close(3);
     if (inherited) close(4);
     if (chdir(directory.c_str()) != 0) _exit(127);
@@ -231,6 +261,7 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
     _exit(127);
   }
   close(child_side);
+  if (odd_socket >= 0) close(odd_socket);
   if (terminal_side >= 0) close(terminal_side);
   pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   fd_ = parent_side;

@@ -36,6 +36,12 @@ enum class LineKind {
 // The descriptor an inherited connection has in the door (DOOR32.SYS line 2).
 inline constexpr int kInheritedFd = 5;
 
+// Inherited kinds: a socket that is no caller's connection, left open in the door beside
+// it at descriptor kOddSocketFd (as a BBS may leak its own sockets into a door), for a
+// DOOR32.SYS to name.
+enum class OddSocket { kNone, kListeningTcp, kUnconnectedTcp, kUdp };
+inline constexpr int kOddSocketFd = 6;
+
 struct DoorOptions {
   fs::path program;                        // the varn10 to run
   fs::path directory;                      // its current directory (the game directory)
@@ -54,6 +60,7 @@ struct DoorOptions {
   // of the BBS's, which is the door's controlling terminal too (as Maximus NG leaves its
   // door32 doors); BbsTerminalOutput tells what appeared there.
   bool bbs_terminal = false;
+  OddSocket odd_socket = OddSocket::kNone;
   // The caller is a telnet client that has not negotiated BINARY: Type sends Enter as
   // CR NUL and 255 as IAC IAC, and the answers to cursor-position requests come with
   // telnet commands around and inside them.

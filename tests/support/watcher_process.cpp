@@ -99,6 +99,12 @@ void WatcherProcess::Resize(int rows, int cols) {
   ioctl(fd_, TIOCSWINSZ, &size);
 }
 
+void WatcherProcess::CloseTerminal() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  ended_ = true;
+}
+
 void WatcherProcess::Signal(int signal_number) {
   if (pid_ > 0) kill(pid_, signal_number);
 }

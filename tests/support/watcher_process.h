@@ -38,6 +38,8 @@ class WatcherProcess : public TerminalReader {
   void Signal(int signal_number);
   // The terminal window resized (its program is told with SIGWINCH).
   void Resize(int rows, int cols);
+  // The terminal window closed: the test's side of it goes (its program sees a hang-up).
+  void CloseTerminal();
   // Reads until it ends; its exit code, 128 + signal when killed, -1 when it did not end
   // in time.
   int WaitForExit(int timeout_ms = 10000);
