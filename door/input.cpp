@@ -97,18 +97,12 @@ struct EchoActive {
 void Backspace(Door& door, Entry& entry, int echo_fg, int echo_bg) {
   auto& state = door.state;
   if (!entry.line.empty()) {
-    if (door.caller.local_display == -1) {
-      int row = state.cursor_row;
-      int col = state.cursor_col;
-      LocalBackspace(door, row, col);
-      state.cursor_row = row;
-      state.cursor_col = col;
-    } else if (state.cursor_col > 1) {
-      --state.cursor_col;
-    } else if (state.cursor_row > 1) {
-      --state.cursor_row;
-      state.cursor_col = 80;
-    }
+    // The local screen is always kept, so the cursor comes from there.
+    int row = state.cursor_row;
+    int col = state.cursor_col;
+    LocalBackspace(door, row, col);
+    state.cursor_row = row;
+    state.cursor_col = col;
     if (Remote(door)) door.line->SendText("\b \b");
     entry.line.pop_back();
     door.console.screen().MoveCursor(state.cursor_row, state.cursor_col);
@@ -330,15 +324,13 @@ void CheckTime(Door& door) {
 void CarrierLost(Door& door) {
   if (door.state.exiting) throw CarrierLostWhileExiting{};
   if (door.line) door.line->EnableCarrierNotification(false);
-  if (door.caller.local_display == -1) {
-    ClearScreen(door, 0);
-    auto& screen = door.console.screen();
-    screen.MoveCursor(10, 20);
-    screen.SetAttribute(0x0C);
-    screen.Write("Carrier lost ...");
-    screen.SetAttribute(0x0B);
-    screen.Write(" Loading " + door.state.bbs_name);
-  }
+  ClearScreen(door, 0);
+  auto& screen = door.console.screen();
+  screen.MoveCursor(10, 20);
+  screen.SetAttribute(0x0C);
+  screen.Write("Carrier lost ...");
+  screen.SetAttribute(0x0B);
+  screen.Write(" Loading " + door.state.bbs_name);
   DoorExit(door, "N");
 }
 

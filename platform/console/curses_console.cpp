@@ -104,10 +104,22 @@ class CursesConsole : public LocalConsole {
 
   void Draw() override {
     if (!screen_ || suspended_) return;
+    set_term(screen_);
+    if (!TerminalShown()) {
+      // The sysop's F9: a blank terminal until the display comes back, then all of it.
+      if (!blank_) {
+        werase(stdscr);
+        curs_set(0);
+        wrefresh(stdscr);
+        blank_ = true;
+      }
+      shown_generation_ = std::numeric_limits<uint64_t>::max();
+      return;
+    }
+    blank_ = false;
     const Screen& s = screen();
     if (s.Generation() == shown_generation_) return;
     shown_generation_ = s.Generation();
-    set_term(screen_);
     const int rows = std::min(Screen::kRows, LINES);
     const int cols = std::min(Screen::kCols, COLS);
     for (int row = 1; row <= rows; ++row) {
@@ -195,6 +207,7 @@ class CursesConsole : public LocalConsole {
   FILE* out_;
   bool own_files_;
   bool suspended_ = false;
+  bool blank_ = false;  // the terminal is blank while the display is off
   curses_cells::Colours colours_;
   uint64_t shown_generation_ = std::numeric_limits<uint64_t>::max();
   std::deque<std::string> pending_;

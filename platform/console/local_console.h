@@ -42,6 +42,11 @@ class LocalConsole {
   // Shows what changed on the screen (called before every wait): in the screen dump, to
   // the watchers, on the terminal.
   void Present();
+  // Whether the console's own terminal shows the screen (the sysop's F9): when it does
+  // not, the terminal stays blank. The screen itself, which the watchers are shown and
+  // saved screens are taken from, is kept either way.
+  void SetTerminalShown(bool shown) { terminal_shown_ = shown; }
+  bool TerminalShown() const { return terminal_shown_; }
   virtual void Beep() = 0;  // the local speaker
   // Around the sysop's shell: give the terminal back, then take it again and repaint.
   virtual void Suspend() = 0;
@@ -97,6 +102,7 @@ class LocalConsole {
   std::string dump_path_;
   uint64_t dumped_generation_ = 0;
   bool keep_last_screen_ = false;
+  bool terminal_shown_ = true;
 };
 
 // A console that lives in memory only (no terminal): for tests, and for doors started

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "door/input.h"
 #include "door/sysop.h"
 #include "support/caller_terminal.h"
 #include "support/test_door.h"
@@ -112,19 +113,26 @@ TEST(PrintAt, LocalScreenGetsTheSameTextButNoBell) {
   EXPECT_EQ(t.ReadCaller().back(), '\a');
 }
 
-TEST(PrintAt, LocalModeSendsNothingAndHiddenLocalDisplayDrawsNothing) {
+TEST(PrintAt, LocalModeSendsNothingAndTheLocalScreenTakesItAlsoWithTheDisplayOff) {
   TestDoorOptions local;
   local.remote = false;
   TestDoor a(local);
   door::PrintAt(*a, std::string_view("Hi"), 15, 0, 0, 0, 2, 3, 0, 0, 0, 0);
   EXPECT_EQ(a.console->screen().At(2, 3).ch, 'H');
 
+  // With the local display off (F9) only the sysop's terminal stops showing it: the
+  // local screen, which the watchers see, is kept.
   TestDoorOptions hidden;
   hidden.local_display = false;
   TestDoor b(hidden);
   door::PrintAt(*b, std::string_view("Hi"), 15, 0, 0, 0, 2, 3, 0, 0, 0, 0);
-  EXPECT_EQ(b.console->screen().At(2, 3).ch, ' ');
+  EXPECT_EQ(b.console->screen().At(2, 3).ch, 'H');
   EXPECT_EQ(b.ReadCaller(), E + "[2;3f" + E + "[1;37;40mHi" + E + "[0m");
+  door::PresentOutput(*b);
+  EXPECT_FALSE(b.console->TerminalShown());
+  b->caller.local_display = -1;
+  door::PresentOutput(*b);
+  EXPECT_TRUE(b.console->TerminalShown());
 }
 
 TEST(PrintAt, CaseConversionChangesTheCallersVariable) {
