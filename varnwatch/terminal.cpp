@@ -41,7 +41,7 @@ class CursesTerminal : public Terminal {
     return keys;
   }
 
-  bool Fits() const override { return LINES >= Screen::kRows && COLS >= Screen::kCols; }
+  bool Fits() const override { return !platform::curses_cells::TooSmall(); }
 
   void Draw(const platform::watch::ScreenState& screen, const std::string& footer) override {
     if (!screen_ || suspended_) return;
@@ -96,15 +96,10 @@ class CursesTerminal : public Terminal {
  private:
   void TooSmall() {
     werase(stdscr);
-    wattr_set(stdscr, A_NORMAL, 0, nullptr);
-    char size[96];
-    std::snprintf(size, sizeof size, "This terminal is %d x %d; the node's screen needs 80 x 25.",
-                  COLS, LINES);
-    const char* lines[] = {size, "Make the terminal larger, or press Ctrl-] to detach."};
+    const std::string lines[] = {platform::curses_cells::TooSmallMessage("the node's screen"),
+                                 "Make the terminal larger, or press Ctrl-] to detach."};
     for (int i = 0; i < 2; ++i) {
-      const int width = static_cast<int>(std::strlen(lines[i]));
-      mvwaddnstr(stdscr, std::max(0, LINES / 2 - 1 + i), std::max(0, (COLS - width) / 2), lines[i],
-                 COLS);
+      platform::curses_cells::DrawTextRow(std::max(1, LINES / 2 + i), lines[i], true);
     }
     curs_set(0);
     wrefresh(stdscr);

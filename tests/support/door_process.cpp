@@ -147,8 +147,8 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
   } else if (options.line == LineKind::kPty) {
     termios mode = CookedMode();
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_col = static_cast<unsigned short>(options.cols);
     if (openpty(&parent_side, &child_side, nullptr, &mode, &size) != 0)
       throw std::runtime_error("openpty");
   } else {
@@ -311,6 +311,13 @@ std::string DoorProcess::BbsTerminalOutput() {
     bbs_terminal_output_.append(buf, static_cast<size_t>(n));
   }
   return bbs_terminal_output_;
+}
+
+void DoorProcess::Resize(int rows, int cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  if (fd_ >= 0) ioctl(fd_, TIOCSWINSZ, &size);
 }
 
 void DoorProcess::Signal(int signal_number) {

@@ -61,6 +61,9 @@ struct DoorOptions {
   // The caller's terminal takes UTF-8 (and answers the door's questions as such a
   // terminal does); code page 437 otherwise.
   bool utf8_terminal = false;
+  // kPty: the size of the pseudo-terminal's window (a sysop's terminal for a local run).
+  int rows = 25;
+  int cols = 80;
 };
 
 // A temporary directory, removed with everything in it at the end.
@@ -109,6 +112,8 @@ class DoorProcess : public TerminalReader {
   // bbs_terminal: everything the door wrote on the BBS's terminal.
   std::string BbsTerminalOutput();
   void Signal(int signal_number);
+  // kPty: the window resized (the door is told with SIGWINCH).
+  void Resize(int rows, int cols);
 
   // Reads (while the line is still the test's) until the door closes it, then reaps the
   // process. The exit code, 128 + signal when killed, -1 when it did not end in time.
