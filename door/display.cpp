@@ -119,7 +119,9 @@ void NewLines(Door& door, int count) {
   state.cursor_col = 1;
 }
 
-void ClearScreen(Door& door, int& background) {
+namespace {
+
+void Clear(Door& door, int& background, bool ansi) {
   if (background >= 32) {
     background = 0;
   } else if (background >= 24) {
@@ -132,11 +134,22 @@ void ClearScreen(Door& door, int& background) {
   door.state.cursor_row = 1;
   door.state.cursor_col = 1;
   const std::string clear = AnsiColorCodes(door, 15, background).Sequence() + "\x1b[2J";
-  if (CallerOnLine(door)) door.line->SendText(door.caller.ansi_enabled == -1 ? clear : "\f");
+  if (CallerOnLine(door)) door.line->SendText(ansi ? clear : "\f");
   platform::Screen& screen = door.console.screen();
   screen.MoveCursor(1, 1);
   screen.Write(clear + "\r\n");
   DrawStatusLine(door);
+}
+
+}  // namespace
+
+void ClearScreen(Door& door, int& background) {
+  Clear(door, background, door.caller.ansi_enabled == -1);
+}
+
+void ClearScreenAtStart(Door& door) {
+  int background = 0;
+  Clear(door, background, door.caller.ansi_enabled == -1 || door.caller.color_enabled == -1);
 }
 
 void ClearScreen(Door& door, int&& background) {

@@ -62,7 +62,7 @@ void RunGameDoor(GameDoor& g, const std::string& command_tail) {
   door::DoorStartup(d, command_tail);
   g.caller_name = d.caller.caller_name;
   d.before_exit = [&g] { RecordGameInPlay(g); };
-  door::ClearScreen(d, 0);
+  door::ClearScreenAtStart(d);  // the drop file's word on ANSI: the detection comes later
   ReadGameSettings(g, command_tail);
 
   if (!Exists("VARN.WIN")) CreateWinnersFile(g);

@@ -199,6 +199,24 @@ TEST(NewLines, LocalWindowScrollsAboveTheStatusArea) {
   EXPECT_EQ(screen.At(24, 1).ch, 'S');
 }
 
+// The clear at the start, before the detection: the drop file's ANSI or colour-graphics
+// word gets the ANSI clear, a plain caller the form feed.
+TEST(ClearScreen, AtTheStartTheDropFilesWordDecides) {
+  struct Case {
+    bool ansi, color;
+    std::string sent;
+  };
+  for (const Case& c : {Case{true, true, E + "[1;37;40m" + E + "[2J"},
+                        Case{false, true, E + "[1;37;40m" + E + "[2J"},
+                        Case{true, false, E + "[1;37;40m" + E + "[2J"}, Case{false, false, "\f"}}) {
+    TestDoor t({.ansi = c.ansi, .color = c.color});
+    door::ClearScreenAtStart(*t);
+    EXPECT_EQ(t.ReadCaller(), c.sent) << c.ansi << c.color;
+    EXPECT_EQ(t->state.cursor_row, 1);
+    EXPECT_EQ(t->caller.ansi_enabled, c.ansi ? -1 : 0);  // the detection still decides later
+  }
+}
+
 TEST(ClearScreen, NormalisesTheBackgroundAndClearsBothSides) {
   TestDoor t;
   t->state.cursor_row = 9;
