@@ -35,6 +35,12 @@ bool ConfigurationNamesDoor32(const std::string& command_tail);
 // Configuration line 1: trimmed, upper-cased, then %PCBDRIVE%, %PCBDIR%, %PCBNODE% and
 // %WCNODEID% replaced at their first occurrence by the environment's values.
 std::string DropFilePathFromConfig(const std::string& line);
+// The same path in the case it was written in (the error trap's report names the file as
+// the sysop wrote it).
+std::string DropFilePathAsWritten(const std::string& line);
+// A path in the drop file's directory as the report names it: in the case configuration
+// line 1 has it, when it is the upper-cased drop-file path or lies beside it.
+std::string DropFilePathForReport(const Door& door, const std::string& path);
 // Opens (or re-opens, for the port refresh) the caller line as configured; a driver that
 // does not answer 6484, or a port that cannot be opened, ends the door through the
 // "Fossil driver not initialized!" message and DoorExit "Y".

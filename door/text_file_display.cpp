@@ -96,7 +96,7 @@ void DisplayTextFile(Door& door, std::string path, int pause_at_end, int display
   try {
     bytes = platform::ReadWholeFile(*found);
   } catch (const common::BasicError& e) {
-    ErrorTrap(door, error_line::kDisplay, e.number());  // a file that is there but unreadable
+    ErrorTrap(door, error_line::kDisplay, e.number(), e.what());  // there, but unreadable
   }
   const std::vector<std::string> lines = common::SplitLines(bytes);
   if (std::any_of(lines.begin(), lines.end(), IsAnsiScreenLine)) {

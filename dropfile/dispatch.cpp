@@ -45,7 +45,7 @@ ReadOutcome ReadTextFile(CallerRecord& record, DropFileIo& io, int line_code, in
     if (lines.cut()) outcome.cut_path = record.dropfile_path;
     apply(lines);
   } catch (const common::BasicError& e) {
-    return {ReadOutcome::Status::kErrorTrap, e.number(), line_code};
+    return {ReadOutcome::Status::kErrorTrap, e.number(), line_code, {}, e.what()};
   }
   return outcome;
 }
@@ -97,7 +97,7 @@ ReadOutcome RunPcboard(ReadOutcome (*reader)(CallerRecord&, DropFileIo&), Caller
   try {
     return reader(record, io);
   } catch (const common::BasicError& e) {
-    return {ReadOutcome::Status::kErrorTrap, e.number(), line_code};
+    return {ReadOutcome::Status::kErrorTrap, e.number(), line_code, {}, e.what()};
   }
 }
 
@@ -106,7 +106,7 @@ WriteOutcome WriteLines(const CallerRecord& record, DropFileIo& io, Writer lines
   try {
     io.Write(record.dropfile_path, common::JoinCrLf(lines_of(record)));
   } catch (const common::BasicError& e) {
-    return {WriteOutcome::Status::kErrorTrap, e.number(), kWriteBackLineCode};
+    return {WriteOutcome::Status::kErrorTrap, e.number(), kWriteBackLineCode, e.what()};
   }
   return {};
 }
@@ -117,7 +117,7 @@ WriteOutcome RunPcboardWriter(Writer writer, const CallerRecord& record, DropFil
   try {
     return writer(record, io, now);
   } catch (const common::BasicError& e) {
-    return {WriteOutcome::Status::kErrorTrap, e.number(), kWriteBackLineCode};
+    return {WriteOutcome::Status::kErrorTrap, e.number(), kWriteBackLineCode, e.what()};
   }
 }
 
@@ -146,7 +146,7 @@ int DropFileKindForPath(const std::string& path) {
 
 ReadOutcome CheckDropFileExists(DropFileIo& io, const std::string& path, int line_code) {
   if (io.Exists(path)) return Ok();
-  return {ReadOutcome::Status::kMissingFile, common::error::kFileNotFound, line_code};
+  return {ReadOutcome::Status::kMissingFile, common::error::kFileNotFound, line_code, {}, path};
 }
 
 namespace {

@@ -28,6 +28,9 @@ struct ReadOutcome {
   // A file read only in part (a line or the file longer than drop files are read; see
   // line_reading.h): its path, for the sysop to be told. Empty when nothing was cut.
   std::string cut_path = {};
+  // What failed, on which file, for the error trap's report (the missing file's path, a
+  // failure's own words); empty when the outcome does not say.
+  std::string subject = {};
 };
 
 // The next line of the still-open configuration file, nullopt at its end (GTUSER.BBS
@@ -62,6 +65,7 @@ struct WriteOutcome {
   Status status = Status::kOk;
   int error_number = 0;
   int line_code = 0;
+  std::string subject = {};  // as ReadOutcome's
 };
 
 WriteOutcome WriteDropFile(const CallerRecord& record, DropFileIo& io,

@@ -92,7 +92,7 @@ void RunGameDoor(GameDoor& g, const std::string& command_tail) {
 void RecordGameInPlay(GameDoor& g) {
   if (g.score_due) {
     if (const int bulletin_error = MergeFinishedGame(g); bulletin_error != 0)
-      door::ErrorTrap(g.door, data_line::kBulletin, bulletin_error);
+      door::ErrorTrap(g.door, data_line::kBulletin, bulletin_error, g.bulletin_path);
   }
   if (g.count_due) AppendUserRecord(g);
 }
