@@ -5,6 +5,7 @@
 #include "common/basic_error.h"
 #include "common/basic_number.h"
 #include "common/text.h"
+#include "dropfile/alias.h"
 #include "dropfile/door32_sys.h"
 #include "dropfile/line_reading.h"
 #include "dropfile/pcboard.h"
@@ -44,6 +45,7 @@ ReadOutcome ReadTextFile(CallerRecord& record, DropFileIo& io, int line_code, in
     const DropLines lines = ReadDropLines(io, record.dropfile_path, count, trim);
     if (lines.cut()) outcome.cut_path = record.dropfile_path;
     apply(lines);
+    ReadAlias(record, lines);
   } catch (const common::BasicError& e) {
     return {ReadOutcome::Status::kErrorTrap, e.number(), line_code, {}, e.what()};
   }
@@ -153,7 +155,8 @@ namespace {
 
 // The caller's names, as they go into the game's files and onto other screens.
 void CleanNames(CallerRecord& record) {
-  for (std::string* text : {&record.caller_name, &record.first_name, &record.last_name})
+  for (std::string* text :
+       {&record.caller_name, &record.first_name, &record.last_name, &record.alias})
     *text = common::WithoutControlBytes(*text);
 }
 
