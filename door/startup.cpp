@@ -23,6 +23,7 @@
 #include "dropfile/door32_sys.h"
 #include "dropfile/line_reading.h"
 #include "platform/line/inherited_line.h"
+#include "platform/line/loopback_port.h"
 #include "platform/os/system.h"
 
 namespace door {
@@ -140,6 +141,28 @@ void UseInheritedLine(Door& door) {
     door.line->UseTelnet();
 }
 
+// PORT=<n>: the caller's connection is the BBS's TCP port on 127.0.0.1 (ENiGMA½'s socket
+// doors, whose DOOR32.SYS says handle -1), taken as a DOOR32.SYS connection is, but with
+// plain bytes: the BBS has done the telnet. A port that does not answer is trapped (52).
+void UsePortLine(Door& door, const std::string& word) {
+  const auto port = platform::ParsePortNumber(word);
+  std::string problem = "not a port number";
+  const int fd =
+      port ? platform::ConnectLoopbackPort(*port, door.clock, platform::kPortConnectWaitMs, problem)
+           : -1;
+  if (fd < 0) {
+    const std::string what = port ? "127.0.0.1 port " + std::to_string(*port) + ": " + problem
+                                  : "PORT=" + common::WithoutControlBytes(word) + ": " + problem;
+    LocalClear(door);
+    door.console.Beep();
+    LocalText(door, 18, 1, 0x0C, "The BBS's port gives the door no connection:");
+    LocalText(door, 19, 1, 0x0C, what);
+    WaitSecondsOrKey(door, 3);
+    ErrorTrap(door, error_line::kPortLine, common::error::kBadFileNumber, what);
+  }
+  door.line = platform::MakeFdLine(fd, fd);  // the socket goes with the process
+}
+
 [[noreturn]] void EndProgram(Door& door) {
   if (door.config) door.config->Close();
   throw ProgramEnd{0};
@@ -245,6 +268,14 @@ std::string CommandFlags(std::string_view command_tail) {
 
 bool LocalRequested(const DoorState& state) {
   return Contains(state.command_flags, "LOCAL");
+}
+
+std::optional<std::string> PortWord(const DoorState& state) {
+  const std::string& flags = state.command_flags;
+  const size_t at = flags.find("PORT=");
+  if (at == std::string::npos) return std::nullopt;
+  const size_t start = at + 5;
+  return flags.substr(start, flags.find(' ', start) - start);
 }
 
 std::string ConfigurationPath(const std::string& command_tail) {
@@ -375,10 +406,14 @@ void DoorStartup(Door& door, const std::string& command_tail) {
   if (door.caller.local_mode == 1) return;
 
   // With FD the caller is on standard input and output whatever the drop file is (a host
-  // that writes DOOR32.SYS for a door it runs on a pseudo-terminal).
-  if (door.caller.dropfile_kind == static_cast<int>(dropfile::DropFileKind::Door32Sys) &&
-      door.state.fossil_mode == 0)
+  // that writes DOOR32.SYS for a door it runs on a pseudo-terminal); with PORT= on the
+  // BBS's port whatever the drop file and FD say.
+  if (const auto port = PortWord(door.state)) {
+    UsePortLine(door, *port);
+  } else if (door.caller.dropfile_kind == static_cast<int>(dropfile::DropFileKind::Door32Sys) &&
+             door.state.fossil_mode == 0) {
     UseInheritedLine(door);
+  }
   OpenCallerLine(door);
   door.line->UseUtf8(door.caller.caller_charset == dropfile::CallerCharset::kUtf8);
   door.line->RegisterCarrierHandler([&door] { CarrierLost(door); });

@@ -1,6 +1,7 @@
 #pragma once
 // Door start-up: command tail, local mode, configuration file, drop file, status line,
 // the caller line.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ std::string CommandFlags(std::string_view command_tail);
 void ReadCommandTail(DoorState& state, const std::string& command_tail);
 // True when the flags ask for a local run (the word LOCAL).
 bool LocalRequested(const DoorState& state);
+// The value of the word PORT=<n> among the flags (the BBS's TCP port on 127.0.0.1 that
+// the caller's connection comes from), or nullopt without such a word.
+std::optional<std::string> PortWord(const DoorState& state);
 // The configuration file's path as typed: the command tail's first word, unless that is
 // the word LOCAL (empty then).
 std::string ConfigurationPath(const std::string& command_tail);

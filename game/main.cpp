@@ -66,12 +66,14 @@ int main(int argc, char** argv) {
   const std::string flags = door::CommandFlags(tail);
   const bool local = flags.find("LOCAL") != std::string::npos;
   const bool fossil = flags.find("FD") != std::string::npos;
+  const bool port = flags.find("PORT=") != std::string::npos;
 
   auto clock = platform::MakeClockFromEnvironment();
-  // A DOOR32.SYS host keeps standard input, output and error (and often the controlling
-  // terminal) for itself: the door draws nothing there and reads no key from there.
+  // A DOOR32.SYS host, or one that gives the door its port, keeps standard input, output
+  // and error (and often the controlling terminal) for itself: the door draws nothing
+  // there and reads no key from there.
   auto console = local ? platform::MakeLocalConsole(-1, -1, true)
-                 : door::ConfigurationNamesDoor32(tail)
+                 : port || door::ConfigurationNamesDoor32(tail)
                      ? platform::MakeHeadlessConsole()
                      : platform::MakeLocalConsole(fossil ? 0 : -1, fossil ? 1 : -1, false);
   // VARNOK_SCREEN_DUMP=file: the local screen in the .BIN format, kept current (pictures

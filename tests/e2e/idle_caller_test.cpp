@@ -39,9 +39,11 @@ TEST_P(IdleCaller, NothingTypedAtTheBoardEndsTheSessionAfterTheLimit) {
   TempDir dir("varnok-idle");
   const std::string drop = c.door32 ? "door32.sys" : "door.sys";
   dir.Write("VARN.CFG", drop + "\nTest BBS\nSys\nOp\n0,9,VARN.BUL\n");
+  // Through the BBS's port, DOOR32.SYS names no handle (-1).
+  const bool port = c.line == LineKind::kBbsPort;
   if (c.door32) {
-    dir.Write(drop, "1\n" + std::to_string(testing_support::kInheritedFd) +
-                        "\n38400\nTest BBS\n7\n" + kCaller + "\n" + kCaller +
+    const std::string handle = port ? "-1" : std::to_string(testing_support::kInheritedFd);
+    dir.Write(drop, "1\n" + handle + "\n38400\nTest BBS\n7\n" + kCaller + "\n" + kCaller +
                         "\n100\n60\nANSI\n3\n");
   } else {
     dir.Write(drop, testing_support::LinuxDoorSys(kCaller, 60));
@@ -51,7 +53,7 @@ TEST_P(IdleCaller, NothingTypedAtTheBoardEndsTheSessionAfterTheLimit) {
   DoorOptions options;
   options.program = VARNOK_BUILD_DIR "/varn10";
   options.directory = dir.path();
-  options.args = {"VARN.CFG", c.door32 ? "NOTELNET" : "FD"};
+  options.args = {"VARN.CFG", port ? "PORT={srvPort}" : c.door32 ? "NOTELNET" : "FD"};
   options.env = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"},
                  {"VARNOK_TEST_ROLLS", ScriptedCaller::kRolls},
                  {"TERM", "xterm"}};
@@ -98,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, IdleCaller,
     ::testing::Values(LineCase{"StandardIoOnAPseudoTerminal", LineKind::kPty, false},
                       LineCase{"StandardIoOnASocketPair", LineKind::kSocketPair, false},
-                      LineCase{"Door32OnTcp", LineKind::kInheritedTcp, true}),
+                      LineCase{"Door32OnTcp", LineKind::kInheritedTcp, true},
+                      LineCase{"Door32ThroughTheBbsPort", LineKind::kBbsPort, true}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -31,6 +31,10 @@ enum class LineKind {
   // /dev/null, as Synchronet leaves them, or the BBS's node terminal (bbs_terminal).
   kInheritedTcp,
   kInheritedUnix,
+  // ENiGMA½'s socket doors: the test listens on a TCP port of 127.0.0.1, which replaces
+  // "{srvPort}" in the door's arguments, and the door connects to it; standard input and
+  // output are /dev/null. The connection the test accepts is the caller's side.
+  kBbsPort,
 };
 
 // The descriptor an inherited connection has in the door (DOOR32.SYS line 2).
@@ -64,6 +68,8 @@ struct DoorOptions {
   // kPty: the size of the pseudo-terminal's window (a sysop's terminal for a local run).
   int rows = 25;
   int cols = 80;
+  // kBbsPort: the port is closed again before the door starts, so that it refuses.
+  bool port_refuses = false;
 };
 
 // A temporary directory, removed with everything in it at the end.
