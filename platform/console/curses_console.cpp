@@ -87,8 +87,10 @@ ResizeSignal g_resize;
 void OnResize(int signal_number, siginfo_t* info, void* context) {
   const int saved_errno = errno;
   const char byte = 1;
-  if (g_resize.pipe_fds[1] >= 0 && write(g_resize.pipe_fds[1], &byte, 1) < 0) {
-  }  // a full pipe already wakes the wait
+  if (g_resize.pipe_fds[1] >= 0) {
+    const ssize_t written = write(g_resize.pipe_fds[1], &byte, 1);
+    (void)written;  // a full pipe wakes the wait already
+  }
   const struct sigaction& next = g_resize.curses_action;
   if (next.sa_flags & SA_SIGINFO) {
     if (next.sa_sigaction) next.sa_sigaction(signal_number, info, context);
