@@ -13,12 +13,10 @@ namespace {
 // the framework cursor back where the caller's cursor is left.
 void ClearAt(Door& door, int row, int col, const std::string& sequence) {
   platform::Screen& screen = door.console.screen();
-  if (door.caller.local_display == -1) {
-    // No line break after it: on the window's last row that would scroll the local
-    // screen, which the caller's screen does not do.
-    screen.MoveCursor(row, col);
-    screen.Write(sequence);
-  }
+  // No line break after it: on the window's last row that would scroll the local
+  // screen, which the caller's screen does not do.
+  screen.MoveCursor(row, col);
+  screen.Write(sequence);
   if (door.caller.local_mode == 0 && door.line) {
     PrintAt(door, std::string_view(""), 0, 0, 0, 0, row, col, 0, 0, 0, 0);
     // A plain terminal would show the sequence as garbage; it gets nothing.

@@ -19,9 +19,6 @@ constexpr int kLastCol = 80;
 bool CallerOnLine(const Door& door) {
   return door.caller.local_mode == 0 && door.line;
 }
-bool LocalShown(const Door& door) {
-  return door.caller.local_display == -1;
-}
 
 // Only the ASCII letters change, as BASIC's UCASE$ and LCASE$ do: code page 437 bytes
 // above 127 stay as they are whatever the locale.
@@ -81,11 +78,11 @@ void PrintAt(Door& door, std::string& text, int fg, int bg, int blink, int beep,
     out = rendered.plain;
   }
 
+  // The local screen takes everything, whether the sysop's terminal shows it or not: it
+  // is what the watchers see and what the shell and the chat put back.
   platform::Screen& screen = door.console.screen();
-  if (LocalShown(door)) {
-    screen.MoveCursor(state.cursor_row, state.cursor_col);
-    screen.Write(out);
-  }
+  screen.MoveCursor(state.cursor_row, state.cursor_col);
+  screen.Write(out);
   if (CallerOnLine(door)) door.line->SendText(beep != 0 ? out + '\a' : out);
 
   state.cursor_col = std::min(kLastCol, state.cursor_col + length);
@@ -110,11 +107,9 @@ void NewLines(Door& door, int count) {
     // The local text window (rows 1..23) scrolls by itself at its last row. The local
     // cursor starts from the framework's row: after a print that reached column 80 the
     // console driver has already moved on a row, which the caller's terminal has not.
-    if (LocalShown(door)) {
-      platform::Screen& screen = door.console.screen();
-      screen.MoveCursor(state.cursor_row, state.cursor_col);
-      screen.Write("\r\n");
-    }
+    platform::Screen& screen = door.console.screen();
+    screen.MoveCursor(state.cursor_row, state.cursor_col);
+    screen.Write("\r\n");
     ++state.cursor_row;
     if (state.cursor_row > kLastRow) {
       if (CallerOnLine(door) && state.input_text != "\r") door.line->SendText("\r\n");
@@ -124,7 +119,9 @@ void NewLines(Door& door, int count) {
   state.cursor_col = 1;
 }
 
-void ClearScreen(Door& door, int& background) {
+namespace {
+
+void Clear(Door& door, int& background, bool ansi) {
   if (background >= 32) {
     background = 0;
   } else if (background >= 24) {
@@ -137,13 +134,22 @@ void ClearScreen(Door& door, int& background) {
   door.state.cursor_row = 1;
   door.state.cursor_col = 1;
   const std::string clear = AnsiColorCodes(door, 15, background).Sequence() + "\x1b[2J";
-  if (CallerOnLine(door)) door.line->SendText(door.caller.ansi_enabled == -1 ? clear : "\f");
-  if (LocalShown(door)) {
-    platform::Screen& screen = door.console.screen();
-    screen.MoveCursor(1, 1);
-    screen.Write(clear + "\r\n");
-    DrawStatusLine(door);
-  }
+  if (CallerOnLine(door)) door.line->SendText(ansi ? clear : "\f");
+  platform::Screen& screen = door.console.screen();
+  screen.MoveCursor(1, 1);
+  screen.Write(clear + "\r\n");
+  DrawStatusLine(door);
+}
+
+}  // namespace
+
+void ClearScreen(Door& door, int& background) {
+  Clear(door, background, door.caller.ansi_enabled == -1);
+}
+
+void ClearScreenAtStart(Door& door) {
+  int background = 0;
+  Clear(door, background, door.caller.ansi_enabled == -1 || door.caller.color_enabled == -1);
 }
 
 void ClearScreen(Door& door, int&& background) {

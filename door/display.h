@@ -26,6 +26,10 @@ void PrintAt(Door& door, std::string_view text, int fg, int bg, int blink, int b
 // normalised in the caller's variable (8..15 -> -8, 16..23 -> -16, 24..31 -> -24, 32+ -> 0).
 void ClearScreen(Door& door, int& background);
 void ClearScreen(Door& door, int&& background);
+// The clear before the caller's terminal has been asked about ANSI: a caller the drop file
+// marks for ANSI (or ANSI colour graphics) gets the ANSI clear, which a form feed is not
+// to an ANSI terminal; a plain caller gets the form feed.
+void ClearScreenAtStart(Door& door);
 
 void NewLines(Door& door, int count);
 

@@ -59,6 +59,13 @@ struct DoorState {
   int last_refresh_second = -1;  // the status refresh already done in this second
   bool exiting = false;          // DoorExit or ErrorTrap is running
   bool trapping = false;         // ErrorTrap is running
+  // The error trap's report for standard error ("error 53 (File not found): path"),
+  // written by the program as it ends; empty unless the trap ran.
+  std::string error_report;
+  std::string config_path;  // the configuration file as typed on the command line
+  // Configuration line 1, expanded but in the case it was written in (for reports; the
+  // caller record's dropfile_path is upper-cased).
+  std::string dropfile_path_written;
 
   // What the caller is doing, in a few words, for the sysop's list of nodes (varnwatch);
   // set by the door at its main states.

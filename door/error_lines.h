@@ -7,6 +7,7 @@
 namespace door::error_line {
 inline constexpr int kStartup = 1000;                       // configuration file, command tail
 inline constexpr int kInheritedLine = 1010;                 // DOOR32.SYS's connection handle
+inline constexpr int kPortLine = 1020;                      // the BBS's port (PORT=)
 inline constexpr int kExit = dropfile::kWriteBackLineCode;  // DoorExit and the write-back
 inline constexpr int kDisplay = 1400;                       // DisplayTextFile
 inline constexpr int kGame = 2000;                          // the game's own file steps

@@ -81,7 +81,7 @@ void WriteBack(Door& door) {
   try {
     outcome = dropfile::WriteDropFile(door.caller, *door.dropfile_io, door.clock.Now());
   } catch (const common::BasicError& e) {
-    outcome = {Status::kErrorTrap, e.number(), error_line::kExit};
+    outcome = {Status::kErrorTrap, e.number(), error_line::kExit, e.what()};
   }
   switch (outcome.status) {
     case Status::kOk:
@@ -92,7 +92,9 @@ void WriteBack(Door& door) {
       WaitSeconds(door, 4);
       return;
     case Status::kErrorTrap:
-      ErrorTrap(door, outcome.line_code, outcome.error_number);
+      ErrorTrap(door, outcome.line_code, outcome.error_number,
+                DropFilePathForReport(
+                    door, outcome.subject.empty() ? door.caller.dropfile_path : outcome.subject));
   }
 }
 
@@ -108,6 +110,12 @@ std::string ErrorMessage(int error) {
     if (entry.number == error) return entry.message;
   }
   return "Undefined error";
+}
+
+std::string ErrorReport(int error, std::string_view subject) {
+  std::string report = "error " + std::to_string(error) + " (" + ErrorMessage(error) + ")";
+  if (!subject.empty()) report += ": " + common::WithoutControlBytes(std::string(subject));
+  return report;
 }
 
 std::string ErrorLogLine(int error, int line, const common::CivilTime& now) {
@@ -141,10 +149,13 @@ void DoorExit(Door& door, std::string mode) {
   throw ProgramEnd{0};
 }
 
-void ErrorTrap(Door& door, int line, int error) {
+void ErrorTrap(Door& door, int line, int error, std::string_view subject) {
   auto& state = door.state;
   if (state.trapping) throw ProgramEnd{kErrorTrapExitCode};
   state.trapping = true;
+  // Written by main once the door has ended: nothing goes to standard error while the
+  // caller may see it.
+  state.error_report = ErrorReport(error, subject);
   state.exiting = true;
   if (door.line) door.line->EnableCarrierNotification(false);
 

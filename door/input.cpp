@@ -97,18 +97,12 @@ struct EchoActive {
 void Backspace(Door& door, Entry& entry, int echo_fg, int echo_bg) {
   auto& state = door.state;
   if (!entry.line.empty()) {
-    if (door.caller.local_display == -1) {
-      int row = state.cursor_row;
-      int col = state.cursor_col;
-      LocalBackspace(door, row, col);
-      state.cursor_row = row;
-      state.cursor_col = col;
-    } else if (state.cursor_col > 1) {
-      --state.cursor_col;
-    } else if (state.cursor_row > 1) {
-      --state.cursor_row;
-      state.cursor_col = 80;
-    }
+    // The local screen is always kept, so the cursor comes from there.
+    int row = state.cursor_row;
+    int col = state.cursor_col;
+    LocalBackspace(door, row, col);
+    state.cursor_row = row;
+    state.cursor_col = col;
     if (Remote(door)) door.line->SendText("\b \b");
     entry.line.pop_back();
     door.console.screen().MoveCursor(state.cursor_row, state.cursor_col);
@@ -144,7 +138,6 @@ void WordWrap(Door& door, Entry& entry, int echo_fg, int echo_bg) {
 // Returns true when the entry is complete (auto-return).
 bool Accept(Door& door, Entry& entry, char ch, int max_length, int echo_fg, int echo_bg,
             int auto_return, int echo) {
-  MarkActivity(door);
   {
     EchoActive echo_active(door);
     if (max_length > 0 && entry.Length() == static_cast<size_t>(max_length) && auto_return == 0) {
@@ -244,7 +237,9 @@ void InputLine(Door& door, int max_length, int32_t timeout_seconds, int echo_fg,
                int prompt_col, int echo) {
   auto& state = door.state;
   state.input_text.clear();
-  MarkActivity(door);
+  // The prompt itself is no keystroke: a prompt that comes back after its own time-out
+  // (the board asking again, a question answered by waiting) leaves the caller's idle
+  // time running, so that an idle caller is ended at the limit wherever he waits.
   const int64_t entry_ms = SecondStartMs(door);
   const int64_t timeout = std::llabs(static_cast<long long>(timeout_seconds));
   Entry entry;
@@ -273,6 +268,9 @@ void InputLine(Door& door, int max_length, int32_t timeout_seconds, int echo_fg,
     }
     const std::string local = door.console.ReadKey();
     const uint8_t local_first = local.empty() ? 0 : static_cast<uint8_t>(local[0]);
+    // Every key counts as activity, the caller's (ENTER and backspace too) and the
+    // sysop's at the local keyboard or a watcher's.
+    if (remote != 0 || !local.empty()) MarkActivity(door);
 
     if (remote == 8 || local == "\b") {
       Backspace(door, entry, echo_fg, echo_bg);
@@ -291,7 +289,6 @@ void InputLine(Door& door, int max_length, int32_t timeout_seconds, int echo_fg,
     }
 
     if (!local.empty()) {
-      MarkActivity(door);
       const int key_code = KeyCode(local);
       HandleSysopKey(door, key_code);
       // The sysop's ESC ends a chat line at once.
@@ -327,15 +324,13 @@ void CheckTime(Door& door) {
 void CarrierLost(Door& door) {
   if (door.state.exiting) throw CarrierLostWhileExiting{};
   if (door.line) door.line->EnableCarrierNotification(false);
-  if (door.caller.local_display == -1) {
-    ClearScreen(door, 0);
-    auto& screen = door.console.screen();
-    screen.MoveCursor(10, 20);
-    screen.SetAttribute(0x0C);
-    screen.Write("Carrier lost ...");
-    screen.SetAttribute(0x0B);
-    screen.Write(" Loading " + door.state.bbs_name);
-  }
+  ClearScreen(door, 0);
+  auto& screen = door.console.screen();
+  screen.MoveCursor(10, 20);
+  screen.SetAttribute(0x0C);
+  screen.Write("Carrier lost ...");
+  screen.SetAttribute(0x0B);
+  screen.Write(" Loading " + door.state.bbs_name);
   DoorExit(door, "N");
 }
 

@@ -44,8 +44,7 @@ void RedrawScreen(Door& door, const SavedScreen& saved) {
   // the whole screen, as the console's own window does, so the extra step lands below
   // row 23, where nothing is written.
   auto& screen = door.console.screen();
-  const bool local = door.caller.local_display == -1;
-  if (local) screen.SetWindow(1, platform::Screen::kRows);
+  screen.SetWindow(1, platform::Screen::kRows);
   constexpr int kCells = 23 * 80;
   RunColours previous = ColoursOf(saved[0]);
   std::string run;
@@ -68,10 +67,8 @@ void RedrawScreen(Door& door, const SavedScreen& saved) {
       run.clear();
     }
   }
-  if (local) {
-    screen.SetWindow(1, 23);
-    screen.MoveCursor(door.state.cursor_row, door.state.cursor_col);
-  }
+  screen.SetWindow(1, 23);
+  screen.MoveCursor(door.state.cursor_row, door.state.cursor_col);
 }
 
 InterruptedInput::InterruptedInput(Door& door)

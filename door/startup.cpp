@@ -23,6 +23,7 @@
 #include "dropfile/door32_sys.h"
 #include "dropfile/line_reading.h"
 #include "platform/line/inherited_line.h"
+#include "platform/line/loopback_port.h"
 #include "platform/os/system.h"
 
 namespace door {
@@ -88,22 +89,27 @@ void FillLocalCaller(Door& door) {
 
 // Lines 1 to 4 of the configuration file; the file stays open after them.
 void ReadConfiguration(Door& door, const std::string& path) {
+  door.state.config_path = path;
   const auto found = platform::ResolveExisting(path);
   if (!found || !platform::fs::is_regular_file(*found)) {
-    ErrorTrap(door, error_line::kStartup, common::error::kFileNotFound);
+    ErrorTrap(door, error_line::kStartup, common::error::kFileNotFound, path);
   }
   try {
     door.config.emplace(*found);
   } catch (const common::BasicError& e) {
-    ErrorTrap(door, error_line::kStartup, e.number());
+    ErrorTrap(door, error_line::kStartup, e.number(), e.what());
   }
   std::string lines[4];
   for (auto& line : lines) {
     const auto next = door.config->Next();
-    if (!next) ErrorTrap(door, error_line::kStartup, common::error::kInputPastEnd);
+    if (!next) {
+      ErrorTrap(door, error_line::kStartup, common::error::kInputPastEnd,
+                path + " (fewer than its 4 lines)");
+    }
     line = *next;
   }
   door.caller.dropfile_path = DropFilePathFromConfig(lines[0]);
+  door.state.dropfile_path_written = DropFilePathAsWritten(lines[0]);
   door.state.bbs_name = common::Trim(lines[1]);
   door.state.sysop_first_name = common::Trim(lines[2]);
   door.state.sysop_last_name = common::Trim(lines[3]);
@@ -125,13 +131,36 @@ void UseInheritedLine(Door& door) {
     LocalText(door, 19, 1, 0x0C,
               "handle \"" + common::WithoutControlBytes(caller.comm_handle) + "\" is " + problem);
     WaitSecondsOrKey(door, 3);
-    ErrorTrap(door, error_line::kInheritedLine, common::error::kBadFileNumber);
+    ErrorTrap(door, error_line::kInheritedLine, common::error::kBadFileNumber,
+              "DOOR32.SYS handle \"" + caller.comm_handle + "\": " + problem);
   }
   door.line = platform::MakeInheritedLine(*handle);
   // A host that passes the raw telnet stream on (comm type 2) unless the sysop says its
   // socket carries plain bytes.
   if (caller.comm_type == dropfile::kCommTelnet && !Contains(door.state.command_flags, "NOTELNET"))
     door.line->UseTelnet();
+}
+
+// PORT=<n>: the caller's connection is the BBS's TCP port on 127.0.0.1 (ENiGMA½'s socket
+// doors, whose DOOR32.SYS says handle -1), taken as a DOOR32.SYS connection is, but with
+// plain bytes: the BBS has done the telnet. A port that does not answer is trapped (52).
+void UsePortLine(Door& door, const std::string& word) {
+  const auto port = platform::ParsePortNumber(word);
+  std::string problem = "not a port number";
+  const int fd =
+      port ? platform::ConnectLoopbackPort(*port, door.clock, platform::kPortConnectWaitMs, problem)
+           : -1;
+  if (fd < 0) {
+    const std::string what = port ? "127.0.0.1 port " + std::to_string(*port) + ": " + problem
+                                  : "PORT=" + common::WithoutControlBytes(word) + ": " + problem;
+    LocalClear(door);
+    door.console.Beep();
+    LocalText(door, 18, 1, 0x0C, "The BBS's port gives the door no connection:");
+    LocalText(door, 19, 1, 0x0C, what);
+    WaitSecondsOrKey(door, 3);
+    ErrorTrap(door, error_line::kPortLine, common::error::kBadFileNumber, what);
+  }
+  door.line = platform::MakeFdLine(fd, fd);  // the socket goes with the process
 }
 
 [[noreturn]] void EndProgram(Door& door) {
@@ -150,8 +179,11 @@ void ReadCallerRecord(Door& door) {
     outcome =
         dropfile::ReadDropFile(door.caller, *door.dropfile_io, config_lines, door.clock.Now());
   } catch (const common::BasicError& e) {
-    outcome = {Status::kErrorTrap, e.number(), error_line::kStartup};
+    outcome = {Status::kErrorTrap, e.number(), error_line::kStartup, {}, e.what()};
   }
+  // The file concerned (the drop file when the outcome names none), as the sysop wrote it.
+  const std::string subject = DropFilePathForReport(
+      door, outcome.subject.empty() ? door.caller.dropfile_path : outcome.subject);
   switch (outcome.status) {
     case Status::kOk:
       if (!outcome.cut_path.empty()) {
@@ -185,7 +217,7 @@ void ReadCallerRecord(Door& door) {
       door.console.Beep();
       LocalText(door, 19, 20, 0x0C, "Error reading System File!!");
       WaitSecondsOrKey(door, 3);
-      ErrorTrap(door, outcome.line_code, common::error::kFileNotFound);
+      ErrorTrap(door, outcome.line_code, common::error::kFileNotFound, subject);
     case Status::kErrorTrap:
       if (!outcome.message.empty()) {
         // A line the door cannot use: the sysop sees which before the trap.
@@ -195,7 +227,7 @@ void ReadCallerRecord(Door& door) {
         LocalText(door, 19, 1, 0x0C, outcome.message);
         WaitSecondsOrKey(door, 3);
       }
-      ErrorTrap(door, outcome.line_code, outcome.error_number);
+      ErrorTrap(door, outcome.line_code, outcome.error_number, subject);
     case Status::kSilentEnd:
       EndProgram(door);
     case Status::kPcboardSysShort:
@@ -246,6 +278,14 @@ bool LocalRequested(const DoorState& state) {
   return Contains(state.command_flags, "LOCAL");
 }
 
+std::optional<std::string> PortWord(const DoorState& state) {
+  const std::string& flags = state.command_flags;
+  const size_t at = flags.find("PORT=");
+  if (at == std::string::npos) return std::nullopt;
+  const size_t start = at + 5;
+  return flags.substr(start, flags.find(' ', start) - start);
+}
+
 std::string ConfigurationPath(const std::string& command_tail) {
   const std::string typed = common::TrimLeft(command_tail);
   const std::string first = common::Trim(typed.substr(0, typed.find(' ')));
@@ -285,13 +325,44 @@ void ReadCommandTail(DoorState& state, const std::string& command_tail) {
   if (Contains(tail, "FD")) state.fossil_mode = 1;
 }
 
-std::string DropFilePathFromConfig(const std::string& line) {
-  std::string path = common::ToUpper(common::Trim(line));
+namespace {
+
+// Line 1 with its environment tokens expanded, upper-cased for the reader choice or as
+// written. The tokens are found in the upper-cased line in both cases (ASCII upper-casing
+// keeps every position).
+std::string ExpandDropFilePath(const std::string& line, bool upper) {
+  std::string found_in = common::ToUpper(common::Trim(line));
+  std::string path = upper ? found_in : common::Trim(line);
   for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
     const std::string token = std::string("%") + name + "%";
-    const size_t at = path.find(token);
-    if (at != std::string::npos) path.replace(at, token.size(), platform::GetEnv(name));
+    const size_t at = found_in.find(token);
+    if (at == std::string::npos) continue;
+    const std::string value = platform::GetEnv(name);
+    found_in.replace(at, token.size(), value);
+    path.replace(at, token.size(), value);
   }
+  return path;
+}
+
+}  // namespace
+
+std::string DropFilePathFromConfig(const std::string& line) {
+  return ExpandDropFilePath(line, true);
+}
+
+std::string DropFilePathAsWritten(const std::string& line) {
+  return ExpandDropFilePath(line, false);
+}
+
+std::string DropFilePathForReport(const Door& door, const std::string& path) {
+  const std::string& upper = door.caller.dropfile_path;
+  const std::string& written = door.state.dropfile_path_written;
+  if (written.size() != upper.size()) return path;
+  const size_t slash = upper.find_last_of("/\\");
+  const size_t directory = slash == std::string::npos ? 0 : slash + 1;
+  if (path == upper) return written;
+  if (path.compare(0, directory, upper, 0, directory) == 0)
+    return written.substr(0, directory) + path.substr(directory);
   return path;
 }
 
@@ -340,13 +411,18 @@ void DoorStartup(Door& door, const std::string& command_tail) {
   ReadForcedCharset(door);
   DrawStatusLine(door);
   // With FD the caller is on standard input and output whatever the drop file is (a host
-  // that writes DOOR32.SYS for a door it runs on a pseudo-terminal). The handle is
-  // checked before the door opens a descriptor of its own (the watch socket), so that
-  // none of the door's can pass for the caller's.
-  if (door.caller.local_mode == 0 &&
-      door.caller.dropfile_kind == static_cast<int>(dropfile::DropFileKind::Door32Sys) &&
-      door.state.fossil_mode == 0)
-    UseInheritedLine(door);
+  // that writes DOOR32.SYS for a door it runs on a pseudo-terminal); with PORT= on the
+  // BBS's port whatever the drop file and FD say. The caller's connection is taken (a
+  // handle checked) before the door opens a descriptor of its own (the watch socket), so
+  // that none of the door's can pass for the caller's.
+  if (door.caller.local_mode == 0) {
+    if (const auto port = PortWord(door.state)) {
+      UsePortLine(door, *port);
+    } else if (door.caller.dropfile_kind == static_cast<int>(dropfile::DropFileKind::Door32Sys) &&
+               door.state.fossil_mode == 0) {
+      UseInheritedLine(door);
+    }
+  }
   if (door.watch_socket) StartWatchSocket(door);
   if (door.caller.local_mode == 1) return;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Door start-up: command tail, local mode, configuration file, drop file, status line,
 // the caller line.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ std::string CommandFlags(std::string_view command_tail);
 void ReadCommandTail(DoorState& state, const std::string& command_tail);
 // True when the flags ask for a local run (the word LOCAL).
 bool LocalRequested(const DoorState& state);
+// The value of the word PORT=<n> among the flags (the BBS's TCP port on 127.0.0.1 that
+// the caller's connection comes from), or nullopt without such a word.
+std::optional<std::string> PortWord(const DoorState& state);
 // The configuration file's path as typed: the command tail's first word, unless that is
 // the word LOCAL (empty then).
 std::string ConfigurationPath(const std::string& command_tail);
@@ -35,6 +39,12 @@ bool ConfigurationNamesDoor32(const std::string& command_tail);
 // Configuration line 1: trimmed, upper-cased, then %PCBDRIVE%, %PCBDIR%, %PCBNODE% and
 // %WCNODEID% replaced at their first occurrence by the environment's values.
 std::string DropFilePathFromConfig(const std::string& line);
+// The same path in the case it was written in (the error trap's report names the file as
+// the sysop wrote it).
+std::string DropFilePathAsWritten(const std::string& line);
+// A path in the drop file's directory as the report names it: in the case configuration
+// line 1 has it, when it is the upper-cased drop-file path or lies beside it.
+std::string DropFilePathForReport(const Door& door, const std::string& path);
 // Opens (or re-opens, for the port refresh) the caller line as configured; a driver that
 // does not answer 6484, or a port that cannot be opened, ends the door through the
 // "Fossil driver not initialized!" message and DoorExit "Y".

@@ -137,7 +137,7 @@ void DrawStatusLine(Door& door) {
   if (left < 1) left = 0;
   caller.minutes_left = ToInteger16(left);
 
-  if (caller.local_display != -1) return;
+  // Drawn whether the sysop's terminal shows it or not (F9): the watchers see it.
   state.help_shown = 0;
 
   auto& screen = door.console.screen();
@@ -178,10 +178,10 @@ void DrawStatusLine(Door& door) {
 void ToggleHelpLine(Door& door) {
   if (door.state.help_shown == 0) {
     door.state.help_shown = 1;
-    if (door.caller.local_display == -1) DrawHelp(door);
+    DrawHelp(door);
   } else {
     door.state.help_shown = 0;
-    if (door.caller.local_display == -1) DrawStatusLine(door);
+    DrawStatusLine(door);
   }
 }
 

@@ -50,11 +50,6 @@ void SysopChat(Door& door) {
 
   state.chat_active = 0;
   caller.local_display = saved_display;
-  if (saved_display != -1) {
-    screen.SetWindow(1, 25);
-    screen.SetAttribute(0x07);
-    screen.ClearAll(0x07);
-  }
 
   PressEnter(door);
   interrupted.Restore(door);

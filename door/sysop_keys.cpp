@@ -46,32 +46,19 @@ void ToggleExitFlag(Door& door, const char* letter) {
   if (dropfile::IsPcboardKind(caller.dropfile_kind)) {
     caller.pcb_exit_flag = caller.pcb_exit_flag == letter ? " " : letter;
   }
-  if (caller.local_display == -1) DrawStatusLine(door);
+  DrawStatusLine(door);
 }
 
-// F9: the local display off or on. The caller's screen is not touched; when the display
-// comes back, rows 1..23 fill again with new output.
+// F9: the sysop's own terminal stops or starts showing the local screen. The local screen
+// itself is kept either way (the watchers see it, the shell and the chat put it back),
+// so the terminal shows it whole again when it comes back, and nothing of the caller's
+// screen or a watcher's changes.
 void ToggleLocalDisplay(Door& door) {
-  auto& screen = door.console.screen();
   if (door.caller.local_display != -1) {
     door.caller.local_display = -1;
-    screen.SetWindow(1, 25);
-    for (int row = 24; row <= 25; ++row) {
-      for (int col = 1; col <= platform::Screen::kCols; ++col) {
-        screen.Put(row, col, platform::Cell{' ', 0x70});
-      }
-    }
-    screen.SetWindow(1, 23);
-    screen.MoveCursor(1, 1);
-    screen.SetCursorVisible(true);
     DrawStatusLine(door);
   } else {
     door.caller.local_display = 0;
-    screen.SetWindow(1, 25);
-    screen.SetAttribute(0x07);
-    screen.ClearAll(0x07);
-    screen.MoveCursor(1, 1);
-    screen.SetCursorVisible(false);
   }
 }
 

@@ -46,7 +46,7 @@ void ShowAnsiScreen(Door& door, const std::vector<std::string>& lines) {
     if (i > 0) joined += "\r\n";
     joined += lines[i];
   }
-  if (door.caller.local_display == -1) door.console.screen().Write(joined);
+  door.console.screen().Write(joined);
   if (door.caller.local_mode == 0 && door.line) door.line->SendText(joined + '\0');
   door.state.cursor_row = static_cast<int>(lines.size());
 }
@@ -55,14 +55,11 @@ void ShowPlainLines(Door& door, const std::vector<std::string>& lines, int displ
   int counter = 1;
   for (const std::string& line : lines) {
     if (display_mode == 2) {
-      // PrintAt serves both sides (and honours the local display switch itself).
-      PrintAt(door, std::string_view(line), 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+      PrintAt(door, std::string_view(line), 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);  // both sides
     } else {
-      if (door.caller.local_display == -1) {
-        platform::Screen& screen = door.console.screen();
-        screen.SetAttribute(0x0F);
-        screen.Write(line + "\r\n");
-      }
+      platform::Screen& screen = door.console.screen();
+      screen.SetAttribute(0x0F);
+      screen.Write(line + "\r\n");
       if (door.caller.local_mode == 0 && door.line) {
         door.line->SendText(line + std::string("\0\r\n", 3));
       }
@@ -99,7 +96,7 @@ void DisplayTextFile(Door& door, std::string path, int pause_at_end, int display
   try {
     bytes = platform::ReadWholeFile(*found);
   } catch (const common::BasicError& e) {
-    ErrorTrap(door, error_line::kDisplay, e.number());  // a file that is there but unreadable
+    ErrorTrap(door, error_line::kDisplay, e.number(), e.what());  // there, but unreadable
   }
   const std::vector<std::string> lines = common::SplitLines(bytes);
   if (std::any_of(lines.begin(), lines.end(), IsAnsiScreenLine)) {

@@ -52,6 +52,9 @@ struct CarriedValues {
 
 struct CallerRecord {
   std::string caller_name;
+  // The caller's alias or handle, from the drop files that carry one beside the real
+  // name (dropfile/alias.h); empty otherwise. Never written back.
+  std::string alias;
   std::string first_name;
   std::string last_name;
   std::string city;

@@ -6,6 +6,7 @@
 #include "common/basic_error.h"
 #include "common/basic_number.h"
 #include "common/text.h"
+#include "dropfile/alias.h"
 #include "dropfile/door32_sys.h"
 #include "dropfile/line_reading.h"
 #include "dropfile/pcboard.h"
@@ -45,15 +46,16 @@ ReadOutcome ReadTextFile(CallerRecord& record, DropFileIo& io, int line_code, in
   try {
     lines.emplace(ReadDropLines(io, record.dropfile_path, count, trim));
   } catch (const common::BasicError& e) {
-    return {ReadOutcome::Status::kErrorTrap, e.number(), line_code};
+    return {ReadOutcome::Status::kErrorTrap, e.number(), line_code, {}, e.what()};
   }
   if (lines->cut()) outcome.cut_path = record.dropfile_path;
   try {
     apply(*lines);
   } catch (const common::BasicError& e) {
     // The reader's own report of a line it cannot use says which.
-    return {ReadOutcome::Status::kErrorTrap, e.number(), line_code, {}, e.what()};
+    return {ReadOutcome::Status::kErrorTrap, e.number(), line_code, {}, {}, e.what()};
   }
+  ReadAlias(record, *lines);
   return outcome;
 }
 
@@ -104,7 +106,7 @@ ReadOutcome RunPcboard(ReadOutcome (*reader)(CallerRecord&, DropFileIo&), Caller
   try {
     return reader(record, io);
   } catch (const common::BasicError& e) {
-    return {ReadOutcome::Status::kErrorTrap, e.number(), line_code};
+    return {ReadOutcome::Status::kErrorTrap, e.number(), line_code, {}, e.what()};
   }
 }
 
@@ -113,7 +115,7 @@ WriteOutcome WriteLines(const CallerRecord& record, DropFileIo& io, Writer lines
   try {
     io.Write(record.dropfile_path, common::JoinCrLf(lines_of(record)));
   } catch (const common::BasicError& e) {
-    return {WriteOutcome::Status::kErrorTrap, e.number(), kWriteBackLineCode};
+    return {WriteOutcome::Status::kErrorTrap, e.number(), kWriteBackLineCode, e.what()};
   }
   return {};
 }
@@ -124,7 +126,7 @@ WriteOutcome RunPcboardWriter(Writer writer, const CallerRecord& record, DropFil
   try {
     return writer(record, io, now);
   } catch (const common::BasicError& e) {
-    return {WriteOutcome::Status::kErrorTrap, e.number(), kWriteBackLineCode};
+    return {WriteOutcome::Status::kErrorTrap, e.number(), kWriteBackLineCode, e.what()};
   }
 }
 
@@ -153,14 +155,15 @@ int DropFileKindForPath(const std::string& path) {
 
 ReadOutcome CheckDropFileExists(DropFileIo& io, const std::string& path, int line_code) {
   if (io.Exists(path)) return Ok();
-  return {ReadOutcome::Status::kMissingFile, common::error::kFileNotFound, line_code};
+  return {ReadOutcome::Status::kMissingFile, common::error::kFileNotFound, line_code, {}, path};
 }
 
 namespace {
 
 // The caller's names, as they go into the game's files and onto other screens.
 void CleanNames(CallerRecord& record) {
-  for (std::string* text : {&record.caller_name, &record.first_name, &record.last_name})
+  for (std::string* text :
+       {&record.caller_name, &record.first_name, &record.last_name, &record.alias})
     *text = common::WithoutControlBytes(*text);
 }
 

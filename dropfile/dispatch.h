@@ -28,6 +28,9 @@ struct ReadOutcome {
   // A file read only in part (a line or the file longer than drop files are read; see
   // line_reading.h): its path, for the sysop to be told. Empty when nothing was cut.
   std::string cut_path = {};
+  // What failed, on which file, for the error trap's report (the missing file's path, a
+  // failure's own words); empty when the outcome does not say.
+  std::string subject = {};
   // kErrorTrap from a reader that found a line it cannot use: what is wrong, naming the
   // file and the line, for the local screen before the trap. Empty otherwise.
   std::string message = {};
@@ -65,6 +68,7 @@ struct WriteOutcome {
   Status status = Status::kOk;
   int error_number = 0;
   int line_code = 0;
+  std::string subject = {};  // as ReadOutcome's
 };
 
 WriteOutcome WriteDropFile(const CallerRecord& record, DropFileIo& io,

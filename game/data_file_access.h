@@ -41,14 +41,16 @@ platform::LockWait LockWaitFor(GameDoor& g);
 template <class Step>
 auto OrTrap(GameDoor& g, int line, Step&& step) -> decltype(step()) {
   int error = 0;
+  std::string what;  // the failure in its own words, the file named
   try {
     return step();
   } catch (const common::BasicError& e) {
     error = e.number();
+    what = e.what();
   } catch (const platform::LockWaitStopped&) {
     door::CarrierLost(g.door);
   }
-  door::ErrorTrap(g.door, line, error);
+  door::ErrorTrap(g.door, line, error, what);
 }
 
 // The bulletin written at bulletin_path from the ranked table; throws BasicError.

@@ -2,7 +2,8 @@
 // program, orderly or not, leaves through here: the line is closed, the terminal put
 // back, and the exit code is 0 for an orderly end, 1 after the error trap. Nothing is
 // written to standard error while the door runs for a caller (a BBS may show it to the
-// caller).
+// caller); after the error trap one line says what failed, at the very end.
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -41,9 +42,9 @@ game::RollSource RollSourceFromEnvironment() {
 
 // The error trap for a failure no unit handled; a failure inside the trap itself ends
 // the run quietly. The exit code.
-int Trap(door::Door& d, int error) {
+int Trap(door::Door& d, int error, const std::string& what) {
   try {
-    door::ErrorTrap(d, door::error_line::kGame, error);
+    door::ErrorTrap(d, door::error_line::kGame, error, what);
   } catch (const door::ProgramEnd& end) {
     return end.exit_code;
   } catch (...) {
@@ -65,12 +66,14 @@ int main(int argc, char** argv) {
   const std::string flags = door::CommandFlags(tail);
   const bool local = flags.find("LOCAL") != std::string::npos;
   const bool fossil = flags.find("FD") != std::string::npos;
+  const bool port = flags.find("PORT=") != std::string::npos;
 
   auto clock = platform::MakeClockFromEnvironment();
-  // A DOOR32.SYS host keeps standard input, output and error (and often the controlling
-  // terminal) for itself: the door draws nothing there and reads no key from there.
+  // A DOOR32.SYS host, or one that gives the door its port, keeps standard input, output
+  // and error (and often the controlling terminal) for itself: the door draws nothing
+  // there and reads no key from there.
   auto console = local ? platform::MakeLocalConsole(-1, -1, true)
-                 : door::ConfigurationNamesDoor32(tail)
+                 : port || door::ConfigurationNamesDoor32(tail)
                      ? platform::MakeHeadlessConsole()
                      : platform::MakeLocalConsole(fossil ? 0 : -1, fossil ? 1 : -1, false);
   // VARNOK_SCREEN_DUMP=file: the local screen in the .BIN format, kept current (pictures
@@ -88,9 +91,10 @@ int main(int argc, char** argv) {
   } catch (const door::ProgramEnd& end) {
     exit_code = end.exit_code;
   } catch (const common::BasicError& e) {
-    exit_code = Trap(d, e.number());
-  } catch (const std::exception&) {
-    exit_code = Trap(d, common::error::kIllegalFunctionCall);
+    exit_code = Trap(d, e.number(), e.what());
+  } catch (const std::exception& e) {
+    exit_code = Trap(d, common::error::kIllegalFunctionCall,
+                     std::string("an unexpected failure: ") + e.what());
   }
   try {
     if (d.line) d.line->Close();
@@ -99,6 +103,13 @@ int main(int argc, char** argv) {
     console->Present();
     console->Shutdown();
   } catch (...) {
+  }
+  // After the error trap, one line for the BBS's log: the door has ended, so no caller
+  // sees standard error any more.
+  if (!d.state.error_report.empty()) {
+    const std::string line = "varn10: " + d.state.error_report + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
   }
   return exit_code;
 }

@@ -7,6 +7,7 @@
 #include "door/draw.h"
 #include "door/exit.h"
 #include "door/input.h"
+#include "door/player_name.h"
 #include "door/startup.h"
 #include "game/data_files.h"
 #include "game/flow.h"
@@ -60,9 +61,9 @@ void RunGameDoor(GameDoor& g, const std::string& command_tail) {
   d.state.door_version = " v1.0";
   d.state.inactivity_limit = 180;
   door::DoorStartup(d, command_tail);
-  g.caller_name = d.caller.caller_name;
+  g.caller_name = door::PlayerName(d);  // the real name, or the alias with ALIAS
   d.before_exit = [&g] { RecordGameInPlay(g); };
-  door::ClearScreen(d, 0);
+  door::ClearScreenAtStart(d);  // the drop file's word on ANSI: the detection comes later
   ReadGameSettings(g, command_tail);
 
   if (!Exists("VARN.WIN")) CreateWinnersFile(g);
@@ -92,7 +93,7 @@ void RunGameDoor(GameDoor& g, const std::string& command_tail) {
 void RecordGameInPlay(GameDoor& g) {
   if (g.score_due) {
     if (const int bulletin_error = MergeFinishedGame(g); bulletin_error != 0)
-      door::ErrorTrap(g.door, data_line::kBulletin, bulletin_error);
+      door::ErrorTrap(g.door, data_line::kBulletin, bulletin_error, g.bulletin_path);
   }
   if (g.count_due) AppendUserRecord(g);
 }

@@ -108,7 +108,8 @@ int MergeFinishedGame(GameDoor& g) {
 void UpdateScores(GameDoor& g) {
   const int bulletin_error = MergeFinishedGame(g);
   door::ClearScreen(g.door, 0);
-  if (bulletin_error != 0) door::ErrorTrap(g.door, data_line::kBulletin, bulletin_error);
+  if (bulletin_error != 0)
+    door::ErrorTrap(g.door, data_line::kBulletin, bulletin_error, g.bulletin_path);
 }
 
 }  // namespace game

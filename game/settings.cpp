@@ -83,7 +83,7 @@ bool LooksNumeric(const std::string& text) {
   door::LocalText(g.door, 10, 5, 0x0C, "Varnok: configuration error");
   door::LocalText(g.door, 12, 5, 0x0F, what);
   door::WaitSecondsOrKey(g.door, 3);
-  door::ErrorTrap(g.door, line, error);
+  door::ErrorTrap(g.door, line, error, g.door.state.config_path + ": " + std::string(what));
 }
 
 void ReadFields(GameDoor& g, platform::LineReader& reader) {
@@ -114,6 +114,7 @@ void ReadGameSettings(GameDoor& g, const std::string& command_tail) {
     return;
   }
   const std::string path = door::ConfigurationPath(command_tail);
+  d.state.config_path = path;
   if (path.empty()) {
     // Local play without a configuration file.
     g.max_games_per_day = kLocalGamesPerDay;

@@ -41,7 +41,7 @@ class CursesTerminal : public Terminal {
     return keys;
   }
 
-  bool Fits() const override { return LINES >= kFewestRows && COLS >= Screen::kCols; }
+  bool Fits() const override { return !platform::curses_cells::TooSmall(kFewestRows); }
   bool OneStatusRow() const override { return LINES < Screen::kRows; }
   void SwitchStatusRow() override { status_row_ = status_row_ == 24 ? 25 : 24; }
 
@@ -108,16 +108,11 @@ class CursesTerminal : public Terminal {
  private:
   void TooSmall() {
     werase(stdscr);
-    wattr_set(stdscr, A_NORMAL, 0, nullptr);
-    char size[96];
-    std::snprintf(size, sizeof size,
-                  "This terminal is %d x %d; the node's screen needs 80 x %d at least.", COLS,
-                  LINES, kFewestRows);
-    const char* lines[] = {size, "Make the terminal larger, or press Ctrl-] to detach."};
+    const std::string lines[] = {
+        platform::curses_cells::TooSmallMessage("the node's screen", kFewestRows),
+        "Make the terminal larger, or press Ctrl-] to detach."};
     for (int i = 0; i < 2; ++i) {
-      const int width = static_cast<int>(std::strlen(lines[i]));
-      mvwaddnstr(stdscr, std::max(0, LINES / 2 - 1 + i), std::max(0, (COLS - width) / 2), lines[i],
-                 COLS);
+      platform::curses_cells::DrawTextRow(std::max(1, LINES / 2 + i), lines[i], true);
     }
     curs_set(0);
     wrefresh(stdscr);

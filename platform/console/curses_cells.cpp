@@ -4,6 +4,9 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "common/cp437.h"
 #include "platform/console/dos_keys.h"
 
@@ -116,6 +119,35 @@ bool NextKey(std::string& key, bool& resized) {
     key = DosKeyFromCharacter(static_cast<char32_t>(ch));
   }
   return true;
+}
+
+bool TooSmall(int rows) {
+  return LINES < rows || COLS < Screen::kCols;
+}
+
+std::string TooSmallMessage(std::string_view what, int rows) {
+  char size[48];
+  std::snprintf(size, sizeof size, "This terminal is %d x %d; ", COLS, LINES);
+  return size + std::string(what) + " needs 80 x " + std::to_string(rows) +
+         (rows < Screen::kRows ? " at least." : ".");
+}
+
+void DrawTextRow(int row, std::string_view text, bool centred, bool reverse) {
+  if (row < 1 || row > LINES) return;
+  const int width = std::min(static_cast<int>(text.size()), COLS);
+  const int col = centred ? std::max(0, (COLS - width) / 2) : 0;
+  wattr_set(stdscr, reverse ? A_REVERSE : A_NORMAL, 0, nullptr);
+  wmove(stdscr, row - 1, 0);
+  if (reverse) {
+    // The whole row, so that it reads as a note and not as part of the screen; the
+    // bottom-right cell is left alone (writing it would scroll).
+    const int last = row == LINES ? COLS - 1 : COLS;
+    for (int c = 0; c < last; ++c) mvwaddch(stdscr, row - 1, c, ' ');
+  } else {
+    wclrtoeol(stdscr);
+  }
+  mvwaddnstr(stdscr, row - 1, col, text.data(), width == COLS && row == LINES ? width - 1 : width);
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
 }
 
 }  // namespace platform::curses_cells

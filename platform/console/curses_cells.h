@@ -3,6 +3,7 @@
 // on a terminal: the door's console on a terminal of its own, and varnwatch. They work on
 // the current curses screen; starting and ending curses stays with the callers.
 #include <string>
+#include <string_view>
 
 #include "platform/console/screen.h"
 
@@ -30,5 +31,15 @@ void Draw(const Colours& colours, int row, int col, Cell cell);
 // key code ("" for a key without one) and `resized` is set when it was the terminal
 // changing its size.
 bool NextKey(std::string& key, bool& resized);
+
+// True when the terminal, as it is now, is smaller than 80 columns by `rows` (the whole
+// 80 x 25 screen unless the program can show it in fewer rows).
+bool TooSmall(int rows = Screen::kRows);
+// The words for such a terminal: "This terminal is 60 x 20; <what> needs 80 x 25."
+std::string TooSmallMessage(std::string_view what, int rows = Screen::kRows);
+// Plain text on row `row` (1-based) of the standard screen, cut to the terminal's width,
+// centred on it or from column 1, in reverse video when `reverse`; the rest of the row
+// blank (in reverse video too when `reverse`).
+void DrawTextRow(int row, std::string_view text, bool centred, bool reverse = false);
 
 }  // namespace platform::curses_cells

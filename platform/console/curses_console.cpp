@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,51 @@ bool TerminalTypeUsable(int out_fd) {
   return usable;
 }
 
+// A change of the terminal's size wakes the door's waits through a pipe: curses learns of
+// it from its own signal handler, which this one calls on, but a wait blocked in poll
+// would only see it at its deadline.
+struct ResizeSignal {
+  int pipe_fds[2] = {-1, -1};
+  struct sigaction curses_action {};
+  bool installed = false;
+};
+ResizeSignal g_resize;
+
+void OnResize(int signal_number, siginfo_t* info, void* context) {
+  const int saved_errno = errno;
+  const char byte = 1;
+  if (g_resize.pipe_fds[1] >= 0) {
+    const ssize_t written = write(g_resize.pipe_fds[1], &byte, 1);
+    (void)written;  // a full pipe wakes the wait already
+  }
+  const struct sigaction& next = g_resize.curses_action;
+  if (next.sa_flags & SA_SIGINFO) {
+    if (next.sa_sigaction) next.sa_sigaction(signal_number, info, context);
+  } else if (next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN && next.sa_handler) {
+    next.sa_handler(signal_number);
+  }
+  errno = saved_errno;
+}
+
+// Installs the handler in front of curses' own; the descriptor to wait on, -1 when none.
+int WatchResizes() {
+  if (g_resize.installed) return g_resize.pipe_fds[0];
+  if (g_resize.pipe_fds[0] < 0 && pipe2(g_resize.pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+  struct sigaction action {};
+  action.sa_sigaction = &OnResize;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIGWINCH, &action, &g_resize.curses_action) != 0) return -1;
+  g_resize.installed = true;
+  return g_resize.pipe_fds[0];
+}
+
+void StopWatchingResizes() {
+  if (!g_resize.installed) return;
+  sigaction(SIGWINCH, &g_resize.curses_action, nullptr);
+  g_resize.installed = false;
+}
+
 class CursesConsole : public LocalConsole {
  public:
   CursesConsole(SCREEN* screen, FILE* in, FILE* out, bool own_files)
@@ -81,12 +127,21 @@ class CursesConsole : public LocalConsole {
     curses_cells::TakeKeysRaw();
     colours_ = curses_cells::SetUp();
     clearok(curscr, TRUE);
+    resize_fd_ = WatchResizes();
   }
 
   ~CursesConsole() override { Shutdown(); }
 
   bool HasTerminal() const override { return screen_ != nullptr; }
   int KeyboardFd() const override { return screen_ ? fileno(in_) : -1; }
+  int ResizeFd() const override { return screen_ ? resize_fd_ : -1; }
+
+  void TakeResize() override {
+    char bytes[64];
+    while (read(resize_fd_, bytes, sizeof bytes) > 0) {
+    }
+    Drain();  // curses has the new size for its next key: the next Draw uses it
+  }
 
   bool TerminalKeyPending() override {
     if (!pending_.empty()) return true;
@@ -104,17 +159,40 @@ class CursesConsole : public LocalConsole {
 
   void Draw() override {
     if (!screen_ || suspended_) return;
+    set_term(screen_);
+    if (!TerminalShown()) {
+      // The sysop's F9: a blank terminal until the display comes back, then all of it.
+      if (!blank_) {
+        werase(stdscr);
+        curs_set(0);
+        wrefresh(stdscr);
+        blank_ = true;
+      }
+      shown_generation_ = std::numeric_limits<uint64_t>::max();
+      return;
+    }
+    blank_ = false;
     const Screen& s = screen();
     if (s.Generation() == shown_generation_) return;
     shown_generation_ = s.Generation();
-    set_term(screen_);
-    const int rows = std::min(Screen::kRows, LINES);
+    if (resized_) {
+      werase(stdscr);  // what the old size left beyond the new one goes
+      resized_ = false;
+    }
+    // A terminal smaller than the screen shows what fits and says so on its last row.
+    const bool too_small = curses_cells::TooSmall();
+    const int rows = std::min(Screen::kRows, too_small ? LINES - 1 : LINES);
     const int cols = std::min(Screen::kCols, COLS);
     for (int row = 1; row <= rows; ++row) {
       for (int col = 1; col <= cols; ++col) curses_cells::Draw(colours_, row, col, s.At(row, col));
     }
-    curs_set(s.CursorVisible() ? 1 : 0);
-    wmove(stdscr, std::min(s.CursorRow(), rows) - 1, std::min(s.CursorCol(), cols) - 1);
+    if (too_small) {
+      curses_cells::DrawTextRow(LINES, curses_cells::TooSmallMessage("the door's screen"), false,
+                                true);
+    }
+    const bool cursor_shown = s.CursorVisible() && s.CursorRow() <= rows && s.CursorCol() <= cols;
+    curs_set(cursor_shown ? 1 : 0);
+    if (cursor_shown) wmove(stdscr, s.CursorRow() - 1, s.CursorCol() - 1);
     wrefresh(stdscr);
   }
 
@@ -143,6 +221,7 @@ class CursesConsole : public LocalConsole {
 
   void Shutdown() override {
     if (!screen_) return;
+    StopWatchingResizes();
     set_term(screen_);
     if (!suspended_) {
       endwin();
@@ -187,7 +266,10 @@ class CursesConsole : public LocalConsole {
     while (curses_cells::NextKey(key, resized)) {
       if (!key.empty()) pending_.push_back(std::move(key));
     }
-    if (resized) shown_generation_ = std::numeric_limits<uint64_t>::max();
+    if (resized) {
+      resized_ = true;
+      shown_generation_ = std::numeric_limits<uint64_t>::max();
+    }
   }
 
   SCREEN* screen_;
@@ -195,6 +277,9 @@ class CursesConsole : public LocalConsole {
   FILE* out_;
   bool own_files_;
   bool suspended_ = false;
+  bool blank_ = false;    // the terminal is blank while the display is off
+  bool resized_ = false;  // the terminal changed its size since the last Draw
+  int resize_fd_ = -1;
   curses_cells::Colours colours_;
   uint64_t shown_generation_ = std::numeric_limits<uint64_t>::max();
   std::deque<std::string> pending_;

@@ -48,10 +48,24 @@ void LocalConsole::AttachFrontEnd(std::unique_ptr<ConsoleFrontEnd> front_end) {
 
 void LocalConsole::AddWaitFds(std::vector<pollfd>& fds, bool keyboard) const {
   if (keyboard && KeyboardFd() >= 0) fds.push_back({KeyboardFd(), POLLIN, 0});
+  // Every wait, also one that no key ends: a terminal made larger is drawn at once.
+  if (ResizeFd() >= 0) fds.push_back({ResizeFd(), POLLIN, 0});
   if (front_end_) front_end_->AddWaitFds(fds);
 }
 
 bool LocalConsole::ServeWait(std::span<const pollfd> fds) {
+  std::vector<pollfd> others;
+  const int resize_fd = ResizeFd();
+  if (resize_fd >= 0) {
+    for (const pollfd& p : fds) {
+      if (p.fd != resize_fd) {
+        others.push_back(p);
+      } else if (p.revents != 0) {
+        TakeResize();
+      }
+    }
+    fds = others;
+  }
   if (front_end_) return front_end_->Serve(fds, screen_);
   for (const pollfd& p : fds) {
     if (p.revents != 0) return true;

@@ -42,6 +42,11 @@ class LocalConsole {
   // Shows what changed on the screen (called before every wait): in the screen dump, to
   // the watchers, on the terminal.
   void Present();
+  // Whether the console's own terminal shows the screen (the sysop's F9): when it does
+  // not, the terminal stays blank. The screen itself, which the watchers are shown and
+  // saved screens are taken from, is kept either way.
+  void SetTerminalShown(bool shown) { terminal_shown_ = shown; }
+  bool TerminalShown() const { return terminal_shown_; }
   virtual void Beep() = 0;  // the local speaker
   // Around the sysop's shell: give the terminal back, then take it again and repaint.
   virtual void Suspend() = 0;
@@ -63,13 +68,14 @@ class LocalConsole {
   void AttachFrontEnd(std::unique_ptr<ConsoleFrontEnd> front_end);
   ConsoleFrontEnd* front_end() const { return front_end_.get(); }
   // The descriptors a wait watches for this console: its keyboard (unless `keyboard` is
-  // false: a pause that no key ends) and the attached front end's. Taken after Present,
-  // which may set the front end's timer.
+  // false: a pause that no key ends), its terminal's changes of size and the attached
+  // front end's. Taken after Present, which may set the front end's timer.
   void AddWaitFds(std::vector<pollfd>& fds, bool keyboard = true) const;
-  // After such a wait: serves the attached front end (for watchers: new ones, their keys,
-  // updates that are due). True when a descriptor in `fds` that is not the front end's
-  // is ready; a wait woken by the front end alone goes on waiting unless one of its keys
-  // is now pending.
+  // After such a wait: takes in a change of the terminal's size (the next Present draws
+  // for it) and serves the attached front end (for watchers: new ones, their keys,
+  // updates that are due). True when a descriptor in `fds` that is neither the
+  // terminal's size nor the front end's is ready; a wait woken by those alone goes on
+  // waiting unless a key is now pending.
   bool ServeWait(std::span<const pollfd> fds);
 
   // Writes the screen in the .BIN format (80 x 25 character/attribute pairs) to `path`
@@ -81,6 +87,10 @@ class LocalConsole {
   virtual bool TerminalKeyPending() = 0;
   virtual std::string ReadTerminalKey() = 0;  // "" when none; never blocks
   virtual void Draw() = 0;                    // shows what changed on the terminal
+  // A descriptor that becomes readable when the terminal changes its size (-1: none),
+  // and what takes that change in.
+  virtual int ResizeFd() const { return -1; }
+  virtual void TakeResize() {}
   bool keep_last_screen() const { return keep_last_screen_; }
 
  private:
@@ -97,6 +107,7 @@ class LocalConsole {
   std::string dump_path_;
   uint64_t dumped_generation_ = 0;
   bool keep_last_screen_ = false;
+  bool terminal_shown_ = true;
 };
 
 // A console that lives in memory only (no terminal): for tests, and for doors started

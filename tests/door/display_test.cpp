@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "door/input.h"
 #include "door/sysop.h"
 #include "support/caller_terminal.h"
 #include "support/test_door.h"
@@ -112,19 +113,26 @@ TEST(PrintAt, LocalScreenGetsTheSameTextButNoBell) {
   EXPECT_EQ(t.ReadCaller().back(), '\a');
 }
 
-TEST(PrintAt, LocalModeSendsNothingAndHiddenLocalDisplayDrawsNothing) {
+TEST(PrintAt, LocalModeSendsNothingAndTheLocalScreenTakesItAlsoWithTheDisplayOff) {
   TestDoorOptions local;
   local.remote = false;
   TestDoor a(local);
   door::PrintAt(*a, std::string_view("Hi"), 15, 0, 0, 0, 2, 3, 0, 0, 0, 0);
   EXPECT_EQ(a.console->screen().At(2, 3).ch, 'H');
 
+  // With the local display off (F9) only the sysop's terminal stops showing it: the
+  // local screen, which the watchers see, is kept.
   TestDoorOptions hidden;
   hidden.local_display = false;
   TestDoor b(hidden);
   door::PrintAt(*b, std::string_view("Hi"), 15, 0, 0, 0, 2, 3, 0, 0, 0, 0);
-  EXPECT_EQ(b.console->screen().At(2, 3).ch, ' ');
+  EXPECT_EQ(b.console->screen().At(2, 3).ch, 'H');
   EXPECT_EQ(b.ReadCaller(), E + "[2;3f" + E + "[1;37;40mHi" + E + "[0m");
+  door::PresentOutput(*b);
+  EXPECT_FALSE(b.console->TerminalShown());
+  b->caller.local_display = -1;
+  door::PresentOutput(*b);
+  EXPECT_TRUE(b.console->TerminalShown());
 }
 
 TEST(PrintAt, CaseConversionChangesTheCallersVariable) {
@@ -189,6 +197,24 @@ TEST(NewLines, LocalWindowScrollsAboveTheStatusArea) {
   EXPECT_EQ(screen.RowText(22).substr(0, 4), "last");
   EXPECT_EQ(screen.RowText(1).substr(0, 3), "   ");
   EXPECT_EQ(screen.At(24, 1).ch, 'S');
+}
+
+// The clear at the start, before the detection: the drop file's ANSI or colour-graphics
+// word gets the ANSI clear, a plain caller the form feed.
+TEST(ClearScreen, AtTheStartTheDropFilesWordDecides) {
+  struct Case {
+    bool ansi, color;
+    std::string sent;
+  };
+  for (const Case& c : {Case{true, true, E + "[1;37;40m" + E + "[2J"},
+                        Case{false, true, E + "[1;37;40m" + E + "[2J"},
+                        Case{true, false, E + "[1;37;40m" + E + "[2J"}, Case{false, false, "\f"}}) {
+    TestDoor t({.ansi = c.ansi, .color = c.color});
+    door::ClearScreenAtStart(*t);
+    EXPECT_EQ(t.ReadCaller(), c.sent) << c.ansi << c.color;
+    EXPECT_EQ(t->state.cursor_row, 1);
+    EXPECT_EQ(t->caller.ansi_enabled, c.ansi ? -1 : 0);  // the detection still decides later
+  }
 }
 
 TEST(ClearScreen, NormalisesTheBackgroundAndClearsBothSides) {

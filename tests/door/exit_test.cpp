@@ -35,6 +35,16 @@ TEST(ErrorLog, Messages) {
   EXPECT_EQ(door::ErrorMessage(8), "Undefined error");
 }
 
+TEST(ErrorLog, TheReportForStandardErrorNamesNumberMeaningAndSubject) {
+  EXPECT_EQ(door::ErrorReport(53, "/sbbs/node1/DOOR.SYS"),
+            "error 53 (File not found): /sbbs/node1/DOOR.SYS");
+  EXPECT_EQ(door::ErrorReport(8, ""), "error 8 (Undefined error)");
+  // A subject from a configuration or drop file cannot write escape sequences into a log
+  // someone reads on a terminal, nor split its line.
+  EXPECT_EQ(door::ErrorReport(52, "handle \"\x1b[2J\n9\""),
+            "error 52 (Bad File Number): handle \"?[2J?9\"");
+}
+
 TEST(Farewell, PadsRoundHalvesToEven) {
   EXPECT_EQ(door::FarewellPad("Thank you for using Varnok"), 27);         // 26 characters
   EXPECT_EQ(door::FarewellPad("Thank you for using Varnok Gold"), 24);    // 31 characters
@@ -142,11 +152,12 @@ TEST_F(ExitTest, AFailedWriteBackGoesToTheErrorTrap) {
   EXPECT_EQ(Exit("N"), door::kErrorTrapExitCode);
   const std::string log = TempDir::Read("LINTEL.ERR");
   EXPECT_EQ(log.substr(0, 20), "Lintel: ERROR #  61 ") << log;
+  EXPECT_EQ(t->state.error_report.substr(0, 22), "error 61 (Disk Full): ") << t->state.error_report;
 }
 
 TEST_F(ExitTest, TheErrorTrapShowsLocallyLogsAndWritesNothingBack) {
   try {
-    door::ErrorTrap(*t, 30, 53);
+    door::ErrorTrap(*t, 30, 53, "DOOR.SYS");
     FAIL();
   } catch (const door::ProgramEnd& end) {
     EXPECT_EQ(end.exit_code, door::kErrorTrapExitCode);  // a failure is not a normal end
@@ -155,6 +166,7 @@ TEST_F(ExitTest, TheErrorTrapShowsLocallyLogsAndWritesNothingBack) {
             "Lintel: ERROR #  53  in Line 30  ON 12-22-2026 AT 15:00:01\r\n");
   EXPECT_EQ(t->caller.local_mode, 1);  // line 30 switches to local
   EXPECT_EQ(t.ReadCaller(), "");
+  EXPECT_EQ(t->state.error_report, "error 53 (File not found): DOOR.SYS");  // for the end
   const auto& screen = t->console.screen();
   EXPECT_EQ(screen.RowText(20).substr(19, 31), "File not found  Aborting.......");
   EXPECT_EQ(screen.At(20, 20).attr, 0x8C);

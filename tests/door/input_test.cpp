@@ -86,6 +86,7 @@ TEST_F(InputLineTest, MidnightNeitherStallsNorFiresTheTimeOut) {
 TEST_F(InputLineTest, TheStatusAreaIsRefreshedAtTheHalfMinuteWhileWaiting) {
   for (const int timeout : {20, 40}) {
     t.clock.Set({2026, 12, 22, 15, 0, 1, 0});
+    door::MarkActivity(*t);       // the caller has just typed: no port refresh on the way
     t->caller.minutes_left = 50;  // stale until the next status redraw
     EXPECT_EQ(Input(0, timeout, 0), "-1");
     EXPECT_EQ(t->caller.minutes_left, timeout == 20 ? 50 : 60) << timeout;
@@ -206,6 +207,63 @@ TEST_F(IdleTest, ALimitBelowSixtyMeansFiveMinutes) {
   EXPECT_LT(ElapsedMs(), 306000);
   EXPECT_EQ(files->writes, std::vector<std::string>{"DOOR.SYS"});
 }
+
+// The board asks again each time its 60 seconds pass: that is no keystroke, so the
+// caller who types nothing is ended at the limit all the same.
+TEST_F(IdleTest, APromptAskedAgainAfterItsTimeOutIsNoKeystroke) {
+  int prompts = 0;
+  bool ended = false;
+  try {
+    for (; prompts < 10; ++prompts) ASSERT_EQ(Input(1, 60, 1), "-1");
+  } catch (const door::ProgramEnd& end) {
+    ended = true;
+    EXPECT_EQ(end.exit_code, 0);
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(prompts, 2);  // ended in the third
+  const std::string sent = t.ReadCaller();
+  EXPECT_NE(sent.find("Keyboard timeout after 3.0 minutes . . ."), std::string::npos) << sent;
+  EXPECT_NE(sent.find("Thank you for using"), std::string::npos);
+  EXPECT_GE(ElapsedMs(), 181000);
+  EXPECT_LT(ElapsedMs(), 186000);
+  EXPECT_EQ(files->writes, std::vector<std::string>{"DOOR.SYS"});
+}
+
+// Every key is activity: the caller's (ENTER and backspace too, which take no
+// character) and the sysop's at the local keyboard. The idle time runs from the key.
+struct ActivityCase {
+  const char* name;
+  std::string caller_bytes;
+  std::string local_key;
+};
+
+class KeysAreActivity : public IdleTest, public ::testing::WithParamInterface<ActivityCase> {};
+
+TEST_P(KeysAreActivity, TheLimitCountsFromTheLastKey) {
+  // Two questions pass unanswered (122 s), then the key comes.
+  EXPECT_EQ(Input(1, 60, 1), "-1");
+  EXPECT_EQ(Input(1, 60, 1), "-1");
+  const int64_t key_ms = ElapsedMs();
+  if (!GetParam().caller_bytes.empty()) t.Type(GetParam().caller_bytes);
+  if (!GetParam().local_key.empty()) t->console.PushKey(GetParam().local_key);
+  const auto ask_until_the_end = [this] {
+    for (int prompts = 0; prompts < 10; ++prompts) Input(1, 60, 1);
+  };
+  EXPECT_THROW(ask_until_the_end(), door::ProgramEnd);
+  EXPECT_GE(ElapsedMs(), key_ms + 181000);
+  EXPECT_LT(ElapsedMs(), key_ms + 186000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeysAreActivity,
+                         ::testing::Values(ActivityCase{"CallersLetter", "x", ""},
+                                           ActivityCase{"CallersEnter", "\r", ""},
+                                           ActivityCase{"CallersBackspace", "\b", ""},
+                                           ActivityCase{"SysopsFunctionKey", "",
+                                                        std::string("\0\x3b", 2)},
+                                           ActivityCase{"SysopsLetter", "", "s"}),
+                         [](const ::testing::TestParamInfo<ActivityCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(IdleTest, AQuietCallersLineIsRefreshedInBothWindows) {
   auto* line = door_testing::PutOnDoor(*t, std::make_unique<door_testing::FakeLine>());

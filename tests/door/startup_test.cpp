@@ -91,6 +91,9 @@ TEST(ConfigLine, TokensAreExpandedAfterUpperCasingAtTheirFirstOccurrence) {
   EXPECT_EQ(
       door::DropFilePathFromConfig("  %pcbdrive%\\pcb%PCBDIR%\\%PCBNODE%\\%PCBNODE%door.sys "),
       "c:\\PCB\\3\\%PCBNODE%DOOR.SYS");
+  // The same path in the case it was written in, for the error trap's report.
+  EXPECT_EQ(door::DropFilePathAsWritten("  %pcbdrive%\\pcb%PCBDIR%\\%PCBNODE%\\%PCBNODE%door.sys "),
+            "c:\\pcb\\3\\%PCBNODE%door.sys");
 }
 
 class StartupTest : public ::testing::Test {

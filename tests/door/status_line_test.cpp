@@ -77,7 +77,9 @@ TEST(StatusLine, MinutesLeftNeverBelowZero) {
   EXPECT_EQ(d.caller.minutes_left, 1);
 }
 
-TEST(StatusLine, LocalDisplayOffComputesButDrawsNothing) {
+// The local display off (F9) hides the local screen from the sysop's terminal only: the
+// status area is kept current on it for the watchers.
+TEST(StatusLine, LocalDisplayOffStillKeepsTheStatusArea) {
   TestDoor td(TestDoorOptions{.local_display = false});
   auto& d = *td;
   FillCaller(d);
@@ -85,9 +87,9 @@ TEST(StatusLine, LocalDisplayOffComputesButDrawsNothing) {
   door::DrawStatusLine(d);
   EXPECT_EQ(d.caller.minutes_left, 60);
   EXPECT_EQ(d.caller.minutes_used, 10);
-  EXPECT_EQ(d.console.screen().At(24, 1), platform::Cell{});
-  EXPECT_EQ(d.console.screen().At(25, 80), platform::Cell{});
-  EXPECT_EQ(d.state.help_shown, 1);
+  EXPECT_EQ(d.console.screen().At(24, 1).attr, 0x4E);
+  EXPECT_EQ(d.console.screen().RowText(25).substr(59, 9), "HOME=Help");
+  EXPECT_EQ(d.state.help_shown, 0);
 }
 
 TEST(StatusLine, EveryFieldInItsPlaceAndColour) {
@@ -266,15 +268,15 @@ TEST(StatusLine, HelpForPcboardKinds) {
   EXPECT_EQ(Cells(d, 25, 12, 1) + Cells(d, 25, 24, 1) + Cells(d, 25, 47, 1), "NNN");
 }
 
-TEST(StatusLine, HelpWithTheDisplayOffOnlyFlips) {
+TEST(StatusLine, HelpWithTheDisplayOffIsKeptOnTheLocalScreen) {
   TestDoor td(TestDoorOptions{.local_display = false});
   auto& d = *td;
   door::ToggleHelpLine(d);
   EXPECT_EQ(d.state.help_shown, 1);
-  EXPECT_EQ(d.console.screen().At(24, 1), platform::Cell{});
+  EXPECT_EQ(d.console.screen().RowText(25).substr(2, 8), "F3=Print");
   door::ToggleHelpLine(d);
   EXPECT_EQ(d.state.help_shown, 0);
-  EXPECT_EQ(d.console.screen().At(25, 1), platform::Cell{});
+  EXPECT_EQ(d.console.screen().RowText(25).substr(59, 9), "HOME=Help");
 }
 
 }  // namespace

@@ -198,7 +198,9 @@ TEST_F(SysopChatDisplayOff, ChatShowsLocallyThenTheDisplayIsOffAgain) {
   Ask();
   EXPECT_EQ(local_row.substr(0, 20), "Sysop CHAT active at");
   EXPECT_EQ(td->caller.local_display, 0);
-  EXPECT_EQ(td->console.screen().RowText(1), std::string(80, ' '));
+  // The screen the chat interrupted is back on the local screen too, for the watchers
+  // and for when the display comes back.
+  EXPECT_EQ(td->console.screen().RowText(1).substr(0, 6), "Name? ");
 }
 
 TEST_F(SysopChatTest, ShellSuspendsTheConsoleAndRedrawsForTheCaller) {

@@ -124,16 +124,18 @@ TEST_F(SysopKeys, HomeSwitchesBetweenStatusAndHelp) {
   EXPECT_EQ(Cells(*td, 25, 60, 9), "HOME=Help");
 }
 
-TEST_F(SysopKeys, WithTheDisplayOffFlagsChangeButNothingIsDrawn) {
+// With the display off the keys work as always on the local screen, which the watchers
+// see; only the sysop's own terminal does not show it.
+TEST_F(SysopKeys, WithTheDisplayOffTheKeysStillKeepTheLocalScreen) {
   door::HandleSysopKey(*td, kF9);
-  const std::string before = td->console.screen().DumpBin();
   door::HandleSysopKey(*td, kF3);
+  EXPECT_EQ(td->caller.printer_on, -1);
+  EXPECT_EQ(Cells(*td, 25, 3, 11), "F3=Print[Y]");
   door::HandleSysopKey(*td, kHome);
   door::HandleSysopKey(*td, kUp);
-  door::HandleSysopKey(*td, kAltX);
-  EXPECT_EQ(td->caller.printer_on, -1);
   EXPECT_EQ(td->caller.minutes_left, 65);
-  EXPECT_EQ(td->console.screen().DumpBin(), before);
+  EXPECT_EQ(Cells(*td, 25, 70, 4), "  65");
+  EXPECT_EQ(td.ReadCaller(), "");
 }
 
 TEST_F(SysopKeys, AltXTwiceOnPcboardRestoresABlankFlag) {
@@ -195,24 +197,23 @@ TEST_F(SysopKeys, F10IsIgnoredWhileAChatRuns) {
   EXPECT_EQ(td->state.input_text, "partial");
 }
 
-TEST_F(SysopKeys, F9SwitchesTheLocalDisplayOffAndOn) {
+TEST_F(SysopKeys, F9SwitchesTheSysopsTerminalOffAndOnAndKeepsTheLocalScreen) {
   td->console.screen().Write("game text");
-  td->state.cursor_row = 7;
-  td->state.cursor_col = 9;
+  const std::string before = td->console.screen().DumpBin();
   door::HandleSysopKey(*td, kF9);
   const auto& screen = td->console.screen();
   EXPECT_EQ(td->caller.local_display, 0);
-  EXPECT_EQ(screen.RowText(1), std::string(80, ' '));
-  EXPECT_EQ(screen.At(25, 60), (platform::Cell{' ', 0x07}));
-  EXPECT_FALSE(screen.CursorVisible());
-  EXPECT_EQ(screen.CursorRow(), 1);
+  door::PresentOutput(*td);
+  EXPECT_FALSE(td->console.TerminalShown());
+  EXPECT_EQ(screen.DumpBin(), before);
 
   door::HandleSysopKey(*td, kF9);
   EXPECT_EQ(td->caller.local_display, -1);
+  door::PresentOutput(*td);
+  EXPECT_TRUE(td->console.TerminalShown());
+  EXPECT_EQ(screen.RowText(1).substr(0, 9), "game text");
   EXPECT_EQ(Cells(*td, 25, 60, 9), "HOME=Help");
-  EXPECT_EQ(screen.At(25, 1).attr, 0x70);
   EXPECT_EQ(screen.WindowBottom(), 23);
-  EXPECT_TRUE(screen.CursorVisible());
   // The caller's screen is never touched.
   EXPECT_EQ(td.ReadCaller(), "");
 }

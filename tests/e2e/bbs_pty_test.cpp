@@ -128,4 +128,59 @@ INSTANTIATE_TEST_SUITE_P(HangUps, BbsPtyStart,
                                          Case{"SilentStandardError", HangUp::kCloseLine, true}),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// The door clears the caller's screen before it has asked the terminal about ANSI, over
+// whatever the BBS left there (its menu): the drop file's word decides. DOOR.SYS line 20
+// "GR" gets the ANSI clear, which an ANSI terminal takes (a form feed it does not); "NG"
+// keeps the form feed of a plain terminal.
+struct ClearCase {
+  const char* name;
+  const char* graphics;  // DOOR.SYS line 20
+  bool ansi_clear;
+};
+
+class FirstClear : public testing::TestWithParam<ClearCase> {};
+
+TEST_P(FirstClear, TheDropFilesWordDecidesTheClearBeforeTheDetection) {
+  const ClearCase& c = GetParam();
+  TempDir dir("varnok-clear");
+  std::string drop = testing_support::LinuxDoorSys(kCaller, 60);
+  const size_t graphics = drop.find("\nGR\n");
+  ASSERT_NE(graphics, std::string::npos);
+  drop.replace(graphics + 1, 2, c.graphics);
+  dir.Write("door.sys", drop);
+  dir.Write("door.cfg", "door.sys\r\nLinux BBS\r\nSys\r\nOp\r\n0,3,VARN.BUL\r\n");
+  dir.Write("VARN.USR", kDayLog);
+
+  DoorOptions options;
+  options.program = VARNOK_BUILD_DIR "/varn10";
+  options.directory = dir.path();
+  options.args = {"door.cfg", "FD"};
+  options.env = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"}, {"TERM", "xterm-256color"}};
+  options.line = LineKind::kPty;
+  DoorProcess door(options);
+  // The BBS's menu, still on the caller's terminal when the door starts.
+  door.terminal.Feed("\x1b[2J\x1b[HMain menu of Linux BBS\r\n\r\n\r\n\r\n\r\n\r\n(D) Doors\r\n");
+
+  ASSERT_TRUE(door.WaitFor([](const testing_support::CallerTerminal& t) {
+    return t.Row(7).find("Varnok v1.0") != std::string::npos &&
+           t.Row(23).find("ENTER") != std::string::npos;
+  })) << door.terminal.Screen();
+  const std::string first = c.ansi_clear ? "\x1b[1;37;40m\x1b[2J" : "\f";
+  EXPECT_EQ(door.transcript.substr(0, first.size()), first);
+  if (c.ansi_clear) {
+    // The title stands on a cleared screen: nothing of the menu is left.
+    EXPECT_FALSE(door.terminal.Contains("Main menu")) << door.terminal.Screen();
+    EXPECT_FALSE(door.terminal.Contains("(D) Doors")) << door.terminal.Screen();
+  }
+  door.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphics, FirstClear,
+                         testing::Values(ClearCase{"AnsiCaller", "GR", true},
+                                         ClearCase{"PlainCaller", "NG", false}),
+                         [](const testing::TestParamInfo<ClearCase>& info) {
+                           return info.param.name;
+                         });
+
 }  // namespace

@@ -211,6 +211,40 @@ int WatchSocketDescriptor(pid_t door) {
   return -1;
 }
 
+// With ALIAS the game knows the caller by DOOR32.SYS line 7, the handle, in its files; the
+// real name on line 6 stays out of them.
+TEST(Door32, AliasPlaysUnderTheHandle) {
+  TempDir dir("varnok-alias");
+  dir.Write("VARN.CFG", "door32.sys\nTest BBS\nSys\nOp\n0,9,VARN.BUL\n");
+  dir.Write("door32.sys",
+            "2\n" + std::to_string(testing_support::kInheritedFd) +
+                "\n38400\nTest BBS 1.0\n7\nReal Name\nThe Handle\n100\n60\nANSI\n3\n");
+  const std::string day_log = "\"12-22-2026\",\"Someone Else\",0\r\n";
+  dir.Write("VARN.USR", day_log);
+  DoorOptions options;
+  options.program = VARNOK_BUILD_DIR "/varn10";
+  options.directory = dir.path();
+  options.args = {"VARN.CFG", "NOTELNET", "ALIAS"};
+  options.env = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"},
+                 {"VARNOK_TEST_ROLLS", ScriptedCaller::kRolls},
+                 {"TERM", "xterm"}};
+  options.line = LineKind::kInheritedTcp;
+  DoorProcess door(options);
+  ScriptedCaller caller;
+  while (caller.step() <= ScriptedCaller::kFirstTurn)
+    ASSERT_TRUE(caller.PlayStep(door)) << caller.why();
+  // One number placed, then Q: the game counts for today under the handle.
+  ASSERT_TRUE(door.WaitFor([](const testing_support::CallerTerminal& t) {
+    return t.Cell(9, 11).ch == '+';
+  })) << door.terminal.Screen();
+  door.Type("q");
+  ASSERT_TRUE(door.WaitForText("Press <ENTER> to continue:")) << door.terminal.Screen();
+  door.Type("\r");
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_EQ(dir.Read("VARN.USR"), day_log + "\"12-22-2026\",\"The Handle\",1\r\n");
+  EXPECT_EQ(dir.Read("VARN.USR").find("Real Name"), std::string::npos);
+}
+
 // A handle that names no connection: reported and trapped, never a door waiting on
 // nothing. The door's own descriptors never pass for the caller's: the handle is
 // checked before the door opens its watch socket.

@@ -29,6 +29,7 @@ using testing_support::WatcherOptions;
 using testing_support::WatcherProcess;
 
 constexpr const char* kF5 = "\x1b[15~";
+constexpr const char* kF9 = "\x1b[20~";
 constexpr const char* kF10 = "\x1b[21~";
 constexpr const char* kUp = "\x1bOA";
 constexpr const char* kDetach = "\x1d";
@@ -228,6 +229,45 @@ TEST(WatchEndToEnd, TheSysopWatchesANodeAndUsesItsKeys) {
   EXPECT_NE(watcher.output.find("Detached from node 1; the door runs on."), std::string::npos);
   FinishGame(*run);
   EXPECT_FALSE(fs::exists(node.Socket()));
+}
+
+// The caller's rows of a terminal, as text.
+std::string CallerRows(const CallerTerminal& t) {
+  std::string rows;
+  for (int row = 1; row <= 23; ++row) rows += t.Row(row) + "\n";
+  return rows;
+}
+
+// F9 hides the local screen from the door's own terminal only: the watcher goes on seeing
+// the board, and a chat after it gives the caller the board back.
+TEST(WatchEndToEnd, TheDisplaySwitchedOffAndOnThenAChatLeaveTheBoardOnBothScreens) {
+  WatchedNode node;
+  auto run = node.Start();
+  PlayToBoard(*run);
+  WatcherProcess watcher(node.Watcher({"1"}));
+  ASSERT_TRUE(ShowsTheDoorsScreen(watcher, node.dir)) << watcher.terminal.Screen();
+  const std::string watched = CallerRows(watcher.terminal);
+  const std::string called = CallerRows(run->terminal);
+  ASSERT_NE(watched.find("Number To Play"), std::string::npos) << watched;
+
+  watcher.Type(kF9);
+  watcher.Type(kF9);
+  watcher.Type(kF10);
+  ASSERT_TRUE(run->WaitForText("Sysop CHAT active at 15:00")) << run->terminal.Screen();
+  ASSERT_TRUE(watcher.WaitForText("Sysop CHAT active at 15:00")) << watcher.terminal.Screen();
+  watcher.Type("\x1b");
+  ASSERT_TRUE(run->WaitForText("Sysop CHAT ended at 15:00")) << run->terminal.Screen();
+  ASSERT_TRUE(watcher.WaitForText("Sysop CHAT ended at 15:00")) << watcher.terminal.Screen();
+  run->Type("\r");
+  ASSERT_TRUE(run->WaitFor(AtBoardPrompt)) << run->terminal.Screen();
+  EXPECT_TRUE(run->WaitFor([&](const CallerTerminal& t) { return CallerRows(t) == called; }))
+      << run->terminal.Screen();
+  EXPECT_TRUE(watcher.WaitFor([&](const CallerTerminal& t) { return CallerRows(t) == watched; }))
+      << watcher.terminal.Screen();
+  EXPECT_TRUE(ShowsTheDoorsScreen(watcher, node.dir));
+  watcher.Type(kDetach);
+  EXPECT_EQ(watcher.WaitForExit(), 0);
+  FinishGame(*run);
 }
 
 TEST(WatchEndToEnd, ATerminalTooSmallIsToldSoUntilItIsLarger) {

@@ -52,10 +52,11 @@ int Lift(int fd) {
   return fd < 0 ? -1 : fcntl(fd, F_DUPFD, 10);
 }
 
-// A connected TCP pair on the loopback interface: the caller's end and the door's.
-void TcpPair(int& caller, int& door) {
+// A TCP socket listening on a free port of 127.0.0.1 (close-on-exec); `address` is
+// where it listens.
+int ListenOnLoopback(sockaddr_in& address) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
+  address = {};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
@@ -63,6 +64,13 @@ void TcpPair(int& caller, int& door) {
       listen(listener, 1) != 0 ||
       getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     throw std::runtime_error("tcp listener");
+  return listener;
+}
+
+// A connected TCP pair on the loopback interface: the caller's end and the door's.
+void TcpPair(int& caller, int& door) {
+  sockaddr_in address{};
+  const int listener = ListenOnLoopback(address);
   caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (caller < 0 || connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
     throw std::runtime_error("tcp connect");
@@ -165,13 +173,23 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
       throw std::runtime_error("openpty");
     fcntl(bbs_terminal_, F_SETFD, FD_CLOEXEC);
   }
-  if (options.line == LineKind::kInheritedTcp) {
+  int listener = -1;  // kBbsPort
+  std::string port;
+  if (options.line == LineKind::kBbsPort) {
+    sockaddr_in address{};
+    listener = ListenOnLoopback(address);
+    port = std::to_string(ntohs(address.sin_port));
+    if (options.port_refuses) {
+      close(listener);
+      listener = -1;
+    }
+  } else if (options.line == LineKind::kInheritedTcp) {
     TcpPair(parent_side, child_side);
   } else if (options.line == LineKind::kPty) {
     termios mode = CookedMode();
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_col = static_cast<unsigned short>(options.cols);
     if (openpty(&parent_side, &child_side, nullptr, &mode, &size) != 0)
       throw std::runtime_error("openpty");
   } else {
@@ -213,6 +231,9 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
   for (std::string& line : env_lines) envp.push_back(line.data());
   envp.push_back(nullptr);
   std::vector<std::string> words = options.args;
+  for (std::string& w : words) {
+    if (const size_t at = w.find("{srvPort}"); at != std::string::npos) w.replace(at, 9, port);
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>("varn10"));
   for (std::string& w : words) argv.push_back(w.data());
@@ -240,7 +261,8 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
                                            : open("/dev/null", O_WRONLY);
     const int err_lifted = Lift(err);
     const int null_in = open("/dev/null", O_RDWR);
-    const int stdio = terminal >= 0 ? terminal : inherited ? Lift(null_in) : line;
+    const bool no_stdio = inherited || options.line == LineKind::kBbsPort;
+    const int stdio = terminal >= 0 ? terminal : no_stdio ? Lift(null_in) : line;
     dup2(stdio, 0);
     dup2(stdio, 1);
     dup2(err_lifted, 2);
@@ -260,11 +282,19 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
-  close(child_side);
+  if (child_side >= 0) close(child_side);
   if (odd_socket >= 0) close(odd_socket);
   if (terminal_side >= 0) close(terminal_side);
   pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   fd_ = parent_side;
+  if (listener >= 0) {
+    // The door connects as it starts; one that ends first, or does not connect, leaves
+    // the test without a line.
+    pollfd p[2] = {{listener, POLLIN, 0}, {pidfd_, POLLIN, 0}};
+    if (poll(p, pidfd_ >= 0 ? 2 : 1, 10000) > 0 && p[0].revents != 0)
+      fd_ = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    close(listener);
+  }
   if (options.clock_control) {
     close(clock_pipe[0]);
     clock_fd_ = clock_pipe[1];
@@ -342,6 +372,13 @@ std::string DoorProcess::BbsTerminalOutput() {
     bbs_terminal_output_.append(buf, static_cast<size_t>(n));
   }
   return bbs_terminal_output_;
+}
+
+void DoorProcess::Resize(int rows, int cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  if (fd_ >= 0) ioctl(fd_, TIOCSWINSZ, &size);
 }
 
 void DoorProcess::Signal(int signal_number) {

@@ -31,6 +31,10 @@ enum class LineKind {
   // /dev/null, as Synchronet leaves them, or the BBS's node terminal (bbs_terminal).
   kInheritedTcp,
   kInheritedUnix,
+  // ENiGMA½'s socket doors: the test listens on a TCP port of 127.0.0.1, which replaces
+  // "{srvPort}" in the door's arguments, and the door connects to it; standard input and
+  // output are /dev/null. The connection the test accepts is the caller's side.
+  kBbsPort,
 };
 
 // The descriptor an inherited connection has in the door (DOOR32.SYS line 2).
@@ -68,6 +72,11 @@ struct DoorOptions {
   // The caller's terminal takes UTF-8 (and answers the door's questions as such a
   // terminal does); code page 437 otherwise.
   bool utf8_terminal = false;
+  // kPty: the size of the pseudo-terminal's window (a sysop's terminal for a local run).
+  int rows = 25;
+  int cols = 80;
+  // kBbsPort: the port is closed again before the door starts, so that it refuses.
+  bool port_refuses = false;
 };
 
 // A temporary directory, removed with everything in it at the end.
@@ -116,6 +125,8 @@ class DoorProcess : public TerminalReader {
   // bbs_terminal: everything the door wrote on the BBS's terminal.
   std::string BbsTerminalOutput();
   void Signal(int signal_number);
+  // kPty: the window resized (the door is told with SIGWINCH).
+  void Resize(int rows, int cols);
 
   // Reads (while the line is still the test's) until the door closes it, then reaps the
   // process. The exit code, 128 + signal when killed, -1 when it did not end in time.

@@ -1,0 +1,28 @@
+#pragma once
+// The caller's connection on a TCP port of the loopback interface that the BBS listens
+// on and names on the door's command line (ENiGMA½'s socket doors: DOOR32.SYS says handle
+// -1, the door connects). The BBS has done the telnet: the connection carries the
+// caller's plain bytes both ways, and the session ends when the BBS closes it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/os/clock.h"
+
+namespace platform {
+
+// How long the door waits for the BBS to take the connection: it is listening already.
+inline constexpr int64_t kPortConnectWaitMs = 2000;
+
+// The port of a command-line word's value: decimal digits only, 1..65535; nullopt for
+// anything else (empty, signed, a fraction, trailing text, out of range).
+std::optional<int> ParsePortNumber(std::string_view text);
+
+// Connects to 127.0.0.1:`port`, waiting in `clock`'s poll no longer than `wait_ms`. The
+// connected socket (blocking, close-on-exec, no Nagle delay), owned by the caller; -1
+// with the reason in `problem` ("connection refused", "no answer within 2 s") when the
+// port does not answer.
+int ConnectLoopbackPort(int port, Clock& clock, int64_t wait_ms, std::string& problem);
+
+}  // namespace platform
