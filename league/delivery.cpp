@@ -16,8 +16,8 @@ fs::path Stem(const LeagueConfig& config, const Address& member) {
 
 }  // namespace
 
-fs::path MemberTablePath(const LeagueConfig& config, const Address& member) {
-  return Stem(config, member).parent_path() / TableFileName(config.league, member);
+fs::path MemberTablePath(const LeagueConfig& config, const Address& member, uint64_t sequence) {
+  return Stem(config, member).parent_path() / TableFileName(config.league, member, sequence);
 }
 
 fs::path MemberFlowFile(const LeagueConfig& config, const Address& member) {
@@ -35,7 +35,7 @@ void FinishLinking(HubState& state, const HubStore& store, const LeagueConfig& c
       log.Line("the outbound of " + AddressText(member) + " is busy: its table is listed later");
       continue;
     }
-    const fs::path table = MemberTablePath(config, member);
+    const fs::path table = MemberTablePath(config, member, sequence);
     std::error_code ec;
     // Gone: the mailer has sent it. Still there: listed now (if it is not yet).
     if (fs::exists(table, ec)) ListInFlowFile(MemberFlowFile(config, member), table);
@@ -61,7 +61,13 @@ DeliveryResult DeliverTable(HubState& state, const HubStore& store, const League
       result.busy.push_back(member);
       continue;
     }
-    PutFileAs(store.TablePath(), MemberTablePath(config, member));
+    const fs::path flow = MemberFlowFile(config, member);
+    if (const uint64_t older = state.listed[member]; older != 0) {
+      const fs::path unsent = MemberTablePath(config, member, older);
+      std::error_code ec;
+      if (fs::remove(unsent, ec)) UnlistFromFlowFile(flow, unsent);
+    }
+    PutFileAs(store.TablePath(), MemberTablePath(config, member, sequence));
     held.emplace_back(member, std::move(*flag));
   }
   if (held.empty()) return result;
@@ -69,7 +75,7 @@ DeliveryResult DeliverTable(HubState& state, const HubStore& store, const League
   for (const auto& [member, flag] : held) state.linking[member] = sequence;
   store.WriteState(state);
   for (const auto& [member, flag] : held)
-    ListInFlowFile(MemberFlowFile(config, member), MemberTablePath(config, member));
+    ListInFlowFile(MemberFlowFile(config, member), MemberTablePath(config, member, sequence));
   SyncFileSystem(config.outbound);
   for (const auto& [member, flag] : held) {
     state.listed[member] = sequence;

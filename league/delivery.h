@@ -2,14 +2,17 @@
 // The hub's league table into its members' outbounds, each table listed in a member's
 // flow file once, also when a run is cut short at any point and run again:
 //  1. the node's busy flag is taken (a node the mailer is busy with waits for the next
-//     run), the table is put into its outbound under the member's table name (a link to
-//     VARNHUB/TABLE.VLT, replacing an older table the mailer has not sent yet);
+//     run); an older table the mailer has not sent yet is taken back (its file and flow
+//     line), and the table is put into the outbound under a name of its own sequence (a
+//     link to VARNHUB/TABLE.VLT);
 //  2. everything reaches the disk, and STATE notes each such member as "linking";
 //  3. the flow lines are added, reach the disk, STATE notes them "listed";
 //  4. only then are the busy flags let go.
-// The mailer can send a table only once it is listed and its flag is free, so a member
-// noted "linking" whose table has gone from the outbound has been sent it: the next run
-// lists what is still there and sends nothing again.
+// A table's file is listed only after STATE says "linking", and only the mailer removes
+// a listed file, once it has sent it: so a member noted "linking" whose table has gone
+// from the outbound has been sent it, and one whose table is still there is listed now.
+// A member not noted "linking" has not been sent the table, whatever stands in its
+// outbound. The next run after a cut-short one sends nothing again and leaves nobody out.
 #include <cstddef>
 #include <vector>
 
@@ -25,8 +28,8 @@ struct DeliveryResult {
   std::vector<Address> busy;
 };
 
-// A member's table file in its outbound, and its flow file.
-fs::path MemberTablePath(const LeagueConfig& config, const Address& member);
+// A member's file of the table `sequence` in its outbound, and its flow file.
+fs::path MemberTablePath(const LeagueConfig& config, const Address& member, uint64_t sequence);
 fs::path MemberFlowFile(const LeagueConfig& config, const Address& member);
 
 // What an earlier run put into outbounds and had not listed yet.

@@ -115,7 +115,14 @@ std::string RunHub(const LeagueConfig& config, platform::Clock& clock, EventLog&
   std::optional<Month> closed = state.closed;
   if (!closed || *closed < close_through) closed = close_through;
 
-  // 1.
+  // 1. What a killed run left: its busy flags (the mailer would not send to those members
+  // meanwhile), its half-written files, its tables not yet listed.
+  for (const auto& [address, key] : members)
+    ClearStaleFlag(NodeStem(config.outbound, config.outbound_zone, address));
+  RemoveStaleTemporaries(
+      NodeStem(config.outbound, config.outbound_zone, config.address).parent_path());
+  RemoveStaleTemporaries(store.root());
+  for (const Month m : store.Months()) RemoveStaleTemporaries(store.root() / MonthText(m));
   FinishLinking(state, store, config, log);
 
   // 2. The hub's own board, straight from its score file.
@@ -197,7 +204,8 @@ std::string RunHub(const LeagueConfig& config, platform::Clock& clock, EventLog&
   store.WriteState(state);
   // The hub's own door shows the table as its members do.
   if (KeptTableSequence(config) != state.table_sequence) {
-    const auto signed_table = SplitSignedPacket(ReadBounded(store.TablePath(), kMaxPacketBytes));
+    const std::string bytes = ReadBounded(store.TablePath(), kMaxPacketBytes);
+    const auto signed_table = SplitSignedPacket(bytes);
     if (!signed_table)
       throw Failure("the hub's table " + store.TablePath().string() + " is damaged");
     KeepTable(ParseTable(signed_table->body), config, now);

@@ -28,7 +28,8 @@ std::optional<uint64_t> HubStore::StoredSequence(Month month, const Address& boa
   std::error_code ec;
   if (!fs::exists(path, ec)) return std::nullopt;
   try {
-    const auto packet = SplitSignedPacket(ReadBounded(path, kMaxPacketBytes));
+    const std::string bytes = ReadBounded(path, kMaxPacketBytes);
+    const auto packet = SplitSignedPacket(bytes);
     if (!packet) return std::nullopt;
     return ParseHeader(packet->body).sequence;
   } catch (const Refused&) {

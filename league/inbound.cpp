@@ -58,8 +58,9 @@ std::string StandingsFileName(std::string_view league, const Address& from, Mont
          std::string(kStandingsExtension);
 }
 
-std::string TableFileName(std::string_view league, const Address& to) {
-  return PacketTag(league) + "-" + AddressStem(to) + std::string(kTableExtension);
+std::string TableFileName(std::string_view league, const Address& to, uint64_t sequence) {
+  return PacketTag(league) + "-" + AddressStem(to) + "-" + std::to_string(sequence) +
+         std::string(kTableExtension);
 }
 
 std::vector<fs::path> ListInbound(const fs::path& inbound, std::string_view league,

@@ -5,6 +5,7 @@
 // packets are touched: "<tag>-...vls" (standings) and "<tag>-...vlt" (tables), tag the
 // league's (PacketTag), in any case, perhaps with a number added by a mailer that found
 // the name taken ("....vls.1").
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,8 +26,8 @@ inline constexpr std::string_view kBadFolder = "bad";
 std::string PacketTag(std::string_view league);
 // "<tag>-21-1-101-202612.vls": a board's standings of a month.
 std::string StandingsFileName(std::string_view league, const Address& from, Month month);
-// "<tag>-21-1-101.vlt": the league table for one member.
-std::string TableFileName(std::string_view league, const Address& to);
+// "<tag>-21-1-101-1798000100.vlt": the league table of that sequence for one member.
+std::string TableFileName(std::string_view league, const Address& to, uint64_t sequence);
 
 // This league's packets of one kind in the inbound, in name order.
 std::vector<fs::path> ListInbound(const fs::path& inbound, std::string_view league,

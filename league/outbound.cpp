@@ -1,5 +1,6 @@
 #include "league/outbound.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "common/basic_error.h"
 #include "common/text.h"
@@ -115,23 +117,82 @@ std::optional<BusyFlag> BusyFlag::TryTake(const fs::path& stem) {
   const fs::path path = stem.string() + ".bsy";
   std::error_code ec;
   fs::create_directories(stem.parent_path(), ec);
+  // The flag appears with its text in it (written aside, then linked into place), so a
+  // run killed at any instant never leaves an empty flag nobody could tell as stale.
+  const fs::path temp = TemporaryBeside(path);
+  {
+    const std::string text = FlagText();
+    const int fd = OpenNew(temp);
+    if (fd < 0) ThrowErrno("cannot make the busy flag", path);
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (!written) {
+      unlink(temp.c_str());
+      ThrowErrno("cannot write the busy flag", path);
+    }
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int fd = OpenNew(path);
-    if (fd >= 0) {
-      const std::string text = FlagText();
-      const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-      close(fd);
-      if (!written) {
-        unlink(path.c_str());
-        ThrowErrno("cannot write the busy flag", path);
+    int made = link(temp.c_str(), path.c_str());
+    if (made != 0 && errno != EEXIST) {
+      // A file system without hard links: made exclusively, then written.
+      const int fd = OpenNew(path);
+      made = fd >= 0 ? 0 : -1;
+      if (fd >= 0) {
+        const std::string text = FlagText();
+        const bool written =
+            write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        close(fd);
+        if (!written) {
+          unlink(path.c_str());
+          unlink(temp.c_str());
+          ThrowErrno("cannot write the busy flag", path);
+        }
+      } else if (errno != EEXIST) {
+        const int saved = errno;
+        unlink(temp.c_str());
+        errno = saved;
+        ThrowErrno("cannot make the busy flag", path);
       }
+    }
+    if (made == 0) {
+      unlink(temp.c_str());
       return BusyFlag(path);
     }
-    if (errno != EEXIST) ThrowErrno("cannot make the busy flag", path);
-    if (attempt > 0 || !StaleFlagOfOurs(path)) return std::nullopt;
+    if (attempt > 0 || !StaleFlagOfOurs(path)) break;
     unlink(path.c_str());  // ours, of a run that was cut short: taken over
   }
+  unlink(temp.c_str());
   return std::nullopt;
+}
+
+void ClearStaleFlag(const fs::path& stem) {
+  const fs::path path = stem.string() + ".bsy";
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && StaleFlagOfOurs(path)) unlink(path.c_str());
+}
+
+void RemoveStaleTemporaries(const fs::path& folder) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    // ".<name>.<pid>.<n>.tmp"
+    if (name.size() < 8 || name[0] != '.' || name.compare(name.size() - 4, 4, ".tmp") != 0)
+      continue;
+    const size_t n_dot = name.rfind('.', name.size() - 5);
+    const size_t pid_dot = n_dot == std::string::npos ? n_dot : name.rfind('.', n_dot - 1);
+    if (pid_dot == std::string::npos || pid_dot == 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + pid_dot + 1, &end, 10);
+    if (pid <= 0 || end != name.c_str() + n_dot || pid == getpid()) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const fs::path stale = folder / name;
+    struct stat st {};
+    if (lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= 60)
+      unlink(stale.c_str());
+  }
+  closedir(dir);
 }
 
 BusyFlag::BusyFlag(BusyFlag&& other) noexcept : path_(std::move(other.path_)) {
@@ -151,22 +212,59 @@ BusyFlag::~BusyFlag() {
   if (!path_.empty()) unlink(path_.c_str());
 }
 
-bool FlowFileLists(const fs::path& flow_file, const fs::path& file) {
-  std::string bytes;
+namespace {
+
+// The flow file's lines; none when it is missing.
+std::vector<std::string> FlowLines(const fs::path& flow_file) {
   try {
-    bytes = platform::ReadWholeFile(flow_file);
+    return common::SplitLines(platform::ReadWholeFile(flow_file));
   } catch (const common::BasicError& e) {
-    if (e.number() == common::error::kFileNotFound) return false;
+    if (e.number() == common::error::kFileNotFound) return {};
     throw Failure(std::string("cannot read the flow file: ") + e.what());
   }
-  const std::string wanted = fs::absolute(file).lexically_normal().string();
-  for (std::string line : common::SplitLines(bytes)) {
-    line = common::Trim(line);
-    if (!line.empty() && (line[0] == '^' || line[0] == '#' || line[0] == '~' || line[0] == '-'))
-      line.erase(0, 1);
-    if (line == wanted) return true;
-  }
+}
+
+// True when the flow line names the file, with or without a "^", "#", "~" or "-" in front.
+bool LineNames(std::string line, const std::string& wanted) {
+  line = common::Trim(line);
+  if (!line.empty() && (line[0] == '^' || line[0] == '#' || line[0] == '~' || line[0] == '-'))
+    line.erase(0, 1);
+  return line == wanted;
+}
+
+std::string AbsoluteName(const fs::path& file) {
+  return fs::absolute(file).lexically_normal().string();
+}
+
+}  // namespace
+
+bool FlowFileLists(const fs::path& flow_file, const fs::path& file) {
+  const std::string wanted = AbsoluteName(file);
+  for (const std::string& line : FlowLines(flow_file))
+    if (LineNames(line, wanted)) return true;
   return false;
+}
+
+void UnlistFromFlowFile(const fs::path& flow_file, const fs::path& file) {
+  const std::string wanted = AbsoluteName(file);
+  const std::vector<std::string> lines = FlowLines(flow_file);
+  std::string kept;
+  bool dropped = false, any = false;
+  for (const std::string& line : lines) {
+    if (LineNames(line, wanted)) {
+      dropped = true;
+      continue;
+    }
+    kept += line + "\n";
+    any = any || !common::Trim(line).empty();
+  }
+  if (!dropped) return;
+  if (!any) {
+    if (unlink(flow_file.c_str()) != 0 && errno != ENOENT)
+      ThrowErrno("cannot remove the flow file", flow_file);
+    return;
+  }
+  PutBytesAs(flow_file, kept);
 }
 
 void ListInFlowFile(const fs::path& flow_file, const fs::path& file) {

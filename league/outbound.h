@@ -47,12 +47,23 @@ class BusyFlag {
   fs::path path_;
 };
 
+// Removes the node's busy flag when it is a stale one of ours (a run that was killed
+// after listing its files): the mailer would leave the node alone until it went.
+void ClearStaleFlag(const fs::path& stem);
+// Removes what a killed varnleague left half-written in the folder: its temporary files
+// (".<name>.<pid>.<n>.tmp") of a process that no longer runs, a minute old or more.
+void RemoveStaleTemporaries(const fs::path& folder);
+
 // True when the flow file lists `file` (with or without a "^", "#" or "~" in front).
 bool FlowFileLists(const fs::path& flow_file, const fs::path& file);
 // Adds "^<absolute path of file>" to the flow file unless it lists the file already. Call
 // it only while holding the node's busy flag. Not flushed to the disk: SyncFileSystem
 // does that for all the work of a run at once.
 void ListInFlowFile(const fs::path& flow_file, const fs::path& file);
+
+// Takes the file's lines out of the flow file (the flow file goes when nothing is left).
+// Only while holding the node's busy flag. Not flushed.
+void UnlistFromFlowFile(const fs::path& flow_file, const fs::path& file);
 
 // Makes `target` a name of `source` (a hard link, or a copy across file systems),
 // replacing what stood there, without a moment in which `target` is half there.

@@ -20,6 +20,7 @@ std::string RunSend(const LeagueConfig& config, platform::Clock& clock, EventLog
 
   const fs::path stem = NodeStem(config.outbound, config.outbound_zone, config.hub);
   const fs::path flow = stem.string() + FlowExtension(config.flavour);
+  RemoveStaleTemporaries(stem.parent_path());
   auto flag = BusyFlag::TryTake(stem);
   if (!flag)
     throw Failure("the hub's outbound is busy (" + stem.string() +

@@ -23,6 +23,8 @@ struct SignedPacket {
 
 // The parts of a packet; nullopt when its last line is no signature line (unsigned).
 std::optional<SignedPacket> SplitSignedPacket(std::string_view bytes);
+// The parts point into the bytes: they must outlive them.
+std::optional<SignedPacket> SplitSignedPacket(std::string&& bytes) = delete;
 // True when the signature holds for the body and the signer's key.
 bool SignatureHolds(const SignedPacket& packet);
 

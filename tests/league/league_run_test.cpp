@@ -278,6 +278,25 @@ TEST_F(LeagueRun, AMemberWhoseOutboundIsBusyGetsTheTableAtTheNextRun) {
   EXPECT_EQ(Mail(hub, b).size(), 1u);
 }
 
+TEST_F(LeagueRun, ANewerTableTakesTheUnsentOnesPlace) {
+  Scores(b, {{"12-22-2026", "Test Caller", 100}});
+  Run(b, "send");
+  Mail(b, hub);
+  Run(hub, "hub");  // table for both, not mailed yet
+  Scores(b, {{"12-22-2026", "Test Caller", 200}});
+  Run(b, "send", {2026, 12, 22, 16, 0, 0, 0});
+  Mail(b, hub);
+  Run(hub, "hub", {2026, 12, 22, 16, 0, 0, 0});
+  const std::vector<std::string> got = Mail(hub, c);
+  ASSERT_EQ(got.size(), 1u);  // only the newer one
+  Run(c, "receive", {2026, 12, 22, 16, 0, 0, 0});
+  EXPECT_EQ(TableOf(c).rows.at(0).score, 200);
+  size_t tables = 0;
+  for (const auto& e : fs::directory_iterator(Outbound(hub)))
+    tables += e.path().extension() == ".vlt";
+  EXPECT_EQ(tables, 1u);  // b's, still waiting for its mailer
+}
+
 TEST_F(LeagueRun, ADeliveryCutShortIsFinishedWithoutSendingAgain) {
   Run(hub, "hub");
   league::LeagueConfig config = Config(hub);
@@ -292,8 +311,8 @@ TEST_F(LeagueRun, ADeliveryCutShortIsFinishedWithoutSendingAgain) {
     state.linking[m->address] = sequence;
     fs::remove(league::MemberFlowFile(config, m->address));
   }
-  fs::remove(league::MemberTablePath(config, b.address));
-  ASSERT_TRUE(fs::exists(league::MemberTablePath(config, c.address)));
+  fs::remove(league::MemberTablePath(config, b.address, sequence));
+  ASSERT_TRUE(fs::exists(league::MemberTablePath(config, c.address, sequence)));
   store.WriteState(state);
   fs::current_path(old_);
 
@@ -324,7 +343,7 @@ TEST_F(LeagueRun, AMemberTakesOnlyTheHubsNewerTables) {
   league::Table forged = league::ParseTable(parts->body);
   forged.sequence += 100;
   forged.entries[0].score = 999999;
-  const std::string tag_name = league::TableFileName("Pyramid League", c.address);
+  const std::string tag_name = league::TableFileName("Pyramid League", c.address, 1);
   WriteBytes(Inbound(c) / (tag_name + ".1"),
              league::SignPacket(league::FormatTable(forged), KeysOf(2)));
   WriteBytes(Inbound(c) / (tag_name + ".2"), table);  // the same table again
