@@ -3,6 +3,7 @@
 // known by. Only the numbers count; a domain ("@fidonet") is not part of a league
 // address.
 #include <compare>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,15 @@ std::string AddressText(const Address& a);  // ".0" is left out
 // A file-name form of the address: "21-1-101", "21-1-101-5".
 std::string AddressStem(const Address& a);
 std::optional<Address> ParseAddressStem(std::string_view stem);
+
+// For hash tables of boards.
+struct AddressHash {
+  size_t operator()(const Address& a) const {
+    return ((static_cast<size_t>(a.zone) * 32771u + static_cast<size_t>(a.net)) * 32771u +
+            static_cast<size_t>(a.node)) *
+               32771u +
+           static_cast<size_t>(a.point);
+  }
+};
 
 }  // namespace league

@@ -4,6 +4,7 @@
 // bulletin, and the table's winner added to VARNLEAG.WIN when it is of a month newer
 // than the file's newest. Each file is written whole (a temporary file and a rename);
 // the table file last, since its sequence number says the table was taken.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,8 +15,9 @@
 
 namespace league {
 
-// The table as VARNLEAG.SCR holds it, board names looked up.
-LeagueTableFile TableFileOf(const Table& table, const common::CivilTime& received);
+// The table as VARNLEAG.SCR holds it, board names looked up; its first `max_rows` rows.
+LeagueTableFile TableFileOf(const Table& table, const common::CivilTime& received,
+                            size_t max_rows = SIZE_MAX);
 // The winner as VARNLEAG.WIN holds it.
 LeagueWinner WinnerOf(const Table& table);
 

@@ -4,14 +4,15 @@
 //  1. tables an earlier run put into outbounds but had not listed are listed (delivery.h);
 //  2. the hub's own standings, and every member packet of the inbound that is newer
 //     than what the hub has of that board and month, are kept in VARNHUB (the packet as
-//     it came); refused packets go to bad/;
+//     it came, moved there from the inbound); refused packets go to bad/;
 //  3. months whose end has passed are closed: their winner noted;
 //  4. the table of the current month is made from what VARNHUB holds; when it says
 //     something new it gets the next sequence number and is written; everything reaches
 //     the disk and STATE notes it;
 //  5. the table goes to every member that has not got it (delivery.h);
-//  6. only then are the inbound's packets removed (a packet seen again is no newer than
-//     what the hub keeps, and changes nothing) and the closed months' folders.
+//  6. only then are the inbound's other packets removed (those no newer than what the hub
+//     keeps, which change nothing when seen again, and those copied across file systems)
+//     and the closed months' folders.
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,9 +58,11 @@ Merged MergeMonth(const HubStore& store, Month month, const MemberKeys& keys, si
   Merged merged;
   store.ForEachStandings(
       month, keys,
-      [&](Standings&& s) {
+      [&](const Address& board, const StandingsEntryView& e) {
+        top.Offer(e.score, e.date, board, e.name);
+      },
+      [&](const Standings& s) {
         merged.boards.push_back({s.from, s.board});
-        for (const StandingsEntry& e : s.entries) top.Offer(e.score, e.date, s.from, e.name);
       },
       log);
   merged.entries = top.TakeRanked();
@@ -143,17 +146,18 @@ std::string RunHub(const LeagueConfig& config, platform::Clock& clock, EventLog&
     try {
       const std::string bytes = ReadBounded(file, kMaxPacketBytes);
       const Standings s = OpenStandings(bytes, members, config, now, closed);
-      taken.push_back(file);
       const auto stored = store.StoredSequence(s.month, s.from);
       if (stored && s.sequence <= *stored) {
+        taken.push_back(file);
         log.Line("ignored " + name + ": standings " + std::to_string(s.sequence) + " of " +
                  AddressText(s.from) + " for " + MonthText(s.month) + " are not newer than " +
                  std::to_string(*stored));
         ++ignored;
         continue;
       }
-      store.Store(s.month, s.from, bytes);
-      log.Line("took " + name + ": " + std::to_string(s.entries.size()) + " players of " +
+      // Moved into the store (or copied, and removed from the inbound at the end).
+      if (!store.StoreFrom(s.month, s.from, file, bytes)) taken.push_back(file);
+      log.Line("took " + name + ": " + std::to_string(s.entry_count) + " players of " +
                AddressText(s.from) + " (" + s.board + ") for " + MonthText(s.month) +
                ", sequence " + std::to_string(s.sequence));
       ++accepted;

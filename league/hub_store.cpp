@@ -1,5 +1,7 @@
 #include "league/hub_store.h"
 
+#include <stdio.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -44,6 +46,16 @@ void HubStore::Store(Month month, const Address& board, std::string_view packet)
   PutBytesAs(path, packet);
 }
 
+bool HubStore::StoreFrom(Month month, const Address& board, const fs::path& file,
+                         std::string_view packet) const {
+  const fs::path path = StandingsPath(month, board);
+  std::error_code ec;
+  fs::create_directory(path.parent_path(), ec);
+  if (rename(file.c_str(), path.c_str()) == 0) return true;
+  PutBytesAs(path, packet);
+  return false;
+}
+
 std::vector<Month> HubStore::Months() const {
   std::vector<Month> months;
   std::error_code ec;
@@ -62,33 +74,43 @@ void HubStore::RemoveMonth(Month month) const {
     throw Failure("cannot remove " + (root_ / MonthText(month)).string() + ": " + ec.message());
 }
 
-void HubStore::ForEachStandings(Month month, const MemberKeys& keys,
-                                const std::function<void(Standings&&)>& take, EventLog& log) const {
+void HubStore::ForEachStandings(
+    Month month, const MemberKeys& keys,
+    const std::function<void(const Address&, const StandingsEntryView&)>& entry,
+    const std::function<void(const Standings&)>& board, EventLog& log) const {
   const fs::path folder = root_ / MonthText(month);
   std::vector<std::pair<Address, fs::path>> files;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
+  for (const auto& item : fs::directory_iterator(folder, ec)) {
+    const std::string name = item.path().filename().string();
     if (name.size() <= kStandingsExtension.size() ||
         name.compare(name.size() - kStandingsExtension.size(), kStandingsExtension.size(),
                      kStandingsExtension) != 0)
       continue;
-    const auto board = ParseAddressStem(name.substr(0, name.size() - kStandingsExtension.size()));
-    if (board && keys.count(*board)) files.emplace_back(*board, entry.path());
+    const auto address = ParseAddressStem(name.substr(0, name.size() - kStandingsExtension.size()));
+    if (address && keys.count(*address)) files.emplace_back(*address, item.path());
   }
   std::sort(files.begin(), files.end());
-  for (const auto& [board, path] : files) {
+  for (const auto& [address, path] : files) {
+    std::string bytes;
+    std::optional<SignedPacket> packet;
     try {
-      const std::string bytes = ReadBounded(path, kMaxPacketBytes);
-      const auto packet = SplitSignedPacket(bytes);
-      if (!packet || packet->signer != keys.at(board) || !SignatureHolds(*packet))
+      bytes = ReadBounded(path, kMaxPacketBytes);
+      packet = SplitSignedPacket(bytes);
+      if (!packet || packet->signer != keys.at(address) || !SignatureHolds(*packet))
         throw Refused("its signature does not hold");
-      Standings standings = ParseStandings(packet->body);
-      if (standings.from != board || standings.month != month)
-        throw Refused("it is not that board's standings of that month");
-      take(std::move(standings));
     } catch (const Refused& r) {
       log.Line("left out the damaged " + path.string() + ": " + r.what());
+      continue;
+    }
+    try {
+      const Standings standings = ParseStandings(
+          packet->body, [&, a = address](const StandingsEntryView& e) { entry(a, e); });
+      if (standings.from != address || standings.month != month)
+        throw Refused("it is not that board's standings of that month");
+      board(standings);
+    } catch (const Refused& r) {
+      throw Failure("the hub's " + path.string() + " cannot be read: " + r.what());
     }
   }
 }

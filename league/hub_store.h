@@ -32,12 +32,22 @@ class HubStore {
   std::optional<uint64_t> StoredSequence(Month month, const Address& board) const;
   // The packet's bytes kept as the board's standings (whole; not flushed yet).
   void Store(Month month, const Address& board, std::string_view packet) const;
+  // The same for a packet from the inbound: the file itself is moved in when the inbound
+  // is on the same file system (true), else its bytes are written (false: the inbound's
+  // file is still there).
+  bool StoreFrom(Month month, const Address& board, const fs::path& file,
+                 std::string_view packet) const;
   std::vector<Month> Months() const;  // the month folders, oldest first
   void RemoveMonth(Month month) const;
-  // Every stored standings of the month of a board in `keys`, its signature checked again
-  // (a file damaged on the hub's own disk is left out with a log line), in board order.
+  // Every stored standings of the month of a board in `keys`, in board order, its
+  // signature checked again (a file damaged on the hub's own disk is left out with a log
+  // line): each entry to `entry` as it is read, then the board's standings without their
+  // entries to `board`. The packet was read whole when the hub took it; one that cannot
+  // be read now, its signature holding, ends the run (Failure) before anything is made
+  // of what it gave.
   void ForEachStandings(Month month, const MemberKeys& keys,
-                        const std::function<void(Standings&&)>& take, EventLog& log) const;
+                        const std::function<void(const Address&, const StandingsEntryView&)>& entry,
+                        const std::function<void(const Standings&)>& board, EventLog& log) const;
 
   fs::path TablePath() const { return root_ / "TABLE.VLT"; }
   HubState ReadState() const;  // a fresh state when there is none yet

@@ -95,9 +95,11 @@ std::string ReadBounded(const fs::path& path, size_t limit) {
     throw Refused("oversized: " + std::to_string(st.st_size) + " bytes, more than " +
                   std::to_string(limit));
   }
-  std::string bytes(limit + 1, '\0');
+  // Room for the size the file has now, and a byte more to see one that grows past it.
+  std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
   size_t done = 0;
-  while (done < bytes.size()) {
+  while (done <= limit) {
+    if (done == bytes.size()) bytes.resize(std::min(bytes.size() * 2, limit + 1));
     const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
     if (n == 0) break;
     if (n < 0 && errno == EINTR) continue;

@@ -1,7 +1,5 @@
 #include "league/league_files.h"
 
-#include "common/text.h"
-
 namespace league {
 
 namespace {
@@ -37,25 +35,48 @@ bool Score(std::string_view text, int32_t& score) {
   return true;
 }
 
-// Every line of the text; a DOS end-of-file mark ends it.
-std::vector<std::string> LinesOf(std::string_view bytes) {
-  return common::SplitLines(bytes.substr(0, bytes.find('\x1a')));
-}
+// The lines of a text one at a time (CR LF or LF ends; a DOS end-of-file mark ends the
+// text), so that a reader that wants the first lines of a long file reads no more.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view bytes) : rest_(bytes.substr(0, bytes.find('\x1a'))) {}
+  bool Next(std::string_view& line) {
+    if (rest_.empty()) return false;
+    const size_t end = rest_.find('\n');
+    line = rest_.substr(0, end);
+    rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
 
 }  // namespace
 
+std::string FormatTableFileHead(const LeagueTableFile& t) {
+  return std::string(kTableHeading) + "\r\nLeague\t" + t.league + "\r\nMonth\t" + t.month +
+         "\r\nSequence\t" + std::to_string(t.sequence) + "\r\nMade\t" + t.made + "\r\nReceived\t" +
+         t.received + "\r\n";
+}
+
+void AppendTableRow(std::string& out, int32_t score, std::string_view date, std::string_view board,
+                    std::string_view name) {
+  out.append(std::to_string(score)).append(1, '\t').append(date).append(1, '\t');
+  out.append(board).append(1, '\t').append(name).append("\r\n");
+}
+
 std::string FormatTableFile(const LeagueTableFile& t) {
-  std::string out = std::string(kTableHeading) + "\r\nLeague\t" + t.league + "\r\nMonth\t" +
-                    t.month + "\r\nSequence\t" + std::to_string(t.sequence) + "\r\nMade\t" +
-                    t.made + "\r\nReceived\t" + t.received + "\r\n";
-  for (const LeagueRow& r : t.rows)
-    out += std::to_string(r.score) + "\t" + r.date + "\t" + r.board + "\t" + r.name + "\r\n";
+  std::string out = FormatTableFileHead(t);
+  for (const LeagueRow& r : t.rows) AppendTableRow(out, r.score, r.date, r.board, r.name);
   return out;
 }
 
 LeagueTableFile ParseTableFile(std::string_view bytes, size_t max_rows) {
   LeagueTableFile t;
-  for (const std::string& line : LinesOf(bytes)) {
+  LineCursor lines(bytes);
+  for (std::string_view line; lines.Next(line);) {
     const std::vector<std::string_view> f = Fields(line);
     if (f.size() == 2) {
       if (f[0] == "League") t.league = f[1];
@@ -86,7 +107,8 @@ std::string FormatWinnersFile(const std::vector<LeagueWinner>& winners) {
 
 std::vector<LeagueWinner> ParseWinnersFile(std::string_view bytes, size_t max) {
   std::vector<LeagueWinner> winners;
-  for (const std::string& line : LinesOf(bytes)) {
+  LineCursor lines(bytes);
+  for (std::string_view line; lines.Next(line);) {
     if (winners.size() >= max) break;
     const std::vector<std::string_view> f = Fields(line);
     LeagueWinner w;

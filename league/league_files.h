@@ -57,6 +57,11 @@ struct LeagueWinner {
 };
 
 std::string FormatTableFile(const LeagueTableFile& table);
+// The same in two steps, for a writer that has its rows in another form: the lines
+// before the rows (table.rows left out), then one row line added at a time.
+std::string FormatTableFileHead(const LeagueTableFile& table);
+void AppendTableRow(std::string& out, int32_t score, std::string_view date, std::string_view board,
+                    std::string_view name);
 // Read as far as it goes, at most `max_rows` rows; a line it cannot read is skipped.
 LeagueTableFile ParseTableFile(std::string_view bytes, size_t max_rows = SIZE_MAX);
 

@@ -22,10 +22,7 @@ int Digits(std::string_view text, size_t at, size_t width) {
 
 bool IsRealDay(int year, int month, int day) {
   if (year < 1980 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-  const Month next = NextMonth({year, month});
-  const int64_t days_in_month =
-      platform::DaysFromCivil(next.year, next.month, 1) - platform::DaysFromCivil(year, month, 1);
-  return day <= days_in_month;
+  return day <= DaysInMonth({year, month});
 }
 
 }  // namespace
@@ -55,6 +52,12 @@ std::optional<Month> MonthOfDate(std::string_view date) {
 
 Month NextMonth(Month m) {
   return m.month == 12 ? Month{m.year + 1, 1} : Month{m.year, m.month + 1};
+}
+
+int DaysInMonth(Month m) {
+  const Month next = NextMonth(m);
+  return static_cast<int>(platform::DaysFromCivil(next.year, next.month, 1) -
+                          platform::DaysFromCivil(m.year, m.month, 1));
 }
 
 Month PreviousMonth(Month m) {

@@ -24,6 +24,7 @@ Month MonthOf(const common::CivilTime& t);
 // The month of a game date "MM-DD-YYYY"; nullopt for anything else.
 std::optional<Month> MonthOfDate(std::string_view date);
 Month NextMonth(Month m);
+int DaysInMonth(Month m);
 Month PreviousMonth(Month m);
 
 // "YYYY-MM-DD HH:MM:SS", and back (nullopt unless a real moment in that form).

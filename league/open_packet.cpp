@@ -46,7 +46,8 @@ Standings OpenStandings(std::string_view bytes, const MemberKeys& members,
     if (key == packet.signer) signer = &address;
   if (signer == nullptr) throw Refused("signed by an unknown key " + ShortKey(packet.signer));
   CheckSignature(packet);
-  Standings s = ParseStandings(packet.body);
+  // Checked whole; the entries themselves are kept in the packet's bytes.
+  Standings s = ParseStandings(packet.body, [](const StandingsEntryView&) {});
   CheckLeague(s.league, config);
   if (s.from != *signer)
     throw Refused("signed by the key of " + AddressText(*signer) + ", but from " +

@@ -14,8 +14,8 @@
 
 namespace league {
 
-// The hub's check of a member's standings. `closed`: the league's months up to it are
-// closed.
+// The hub's check of a member's standings, returned without their entries (entry_count
+// says how many). `closed`: the league's months up to it are closed.
 Standings OpenStandings(std::string_view bytes, const MemberKeys& members,
                         const LeagueConfig& config, const common::CivilTime& now,
                         std::optional<Month> closed);

@@ -1,6 +1,10 @@
 #include "league/packet.h"
 
-#include <set>
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "common/text.h"
@@ -79,18 +83,49 @@ Address AddressField(std::string_view text, const Lines& lines, std::string_view
   return *address;
 }
 
-std::string Name(std::string_view text, size_t limit, const Lines& lines, std::string_view what) {
+bool IsControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 32 || byte == 127;
+}
+
+void CheckName(std::string_view text, size_t limit, const Lines& lines, std::string_view what) {
   if (text.empty()) lines.Bad(what);
   if (text.size() > limit)
     throw Refused("past its bounds: line " + std::to_string(lines.number()) + " has a " +
                   std::string(what) + " of " + std::to_string(text.size()) + " bytes, more than " +
                   std::to_string(limit));
+}
+
+std::string Name(std::string_view text, size_t limit, const Lines& lines, std::string_view what) {
+  CheckName(text, limit, lines, what);
   return common::WithoutControlBytes(text);
 }
 
-std::string Date(std::string_view text, Month month, const Lines& lines, std::string_view what) {
-  const auto of = MonthOfDate(text);
-  if (!of || *of != month) lines.Bad(what);
+// A game date "MM-DD-YYYY" of the packet's month: the month's digits and a day it has.
+class DateCheck {
+ public:
+  explicit DateCheck(Month month) : days_(DaysInMonth(month)) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d-01-%04d", month.month % 100, month.year % 10000);
+    first_ = date;
+  }
+  bool Holds(std::string_view date) const {
+    if (date.size() != 10 || date[2] != '-' || date[5] != '-' ||
+        date.compare(0, 2, first_, 0, 2) != 0 || date.compare(6, 4, first_, 6, 4) != 0)
+      return false;
+    if (date[3] < '0' || date[3] > '9' || date[4] < '0' || date[4] > '9') return false;
+    const int day = (date[3] - '0') * 10 + (date[4] - '0');
+    return day >= 1 && day <= days_;
+  }
+
+ private:
+  int days_;
+  std::string first_;
+};
+
+std::string Date(std::string_view text, const DateCheck& check, const Lines& lines,
+                 std::string_view what) {
+  if (!check.Holds(text)) lines.Bad(what);
   return std::string(text);
 }
 
@@ -195,7 +230,8 @@ PacketHeader ParseHeader(std::string_view body) {
   return ReadHeader(lines);
 }
 
-Standings ParseStandings(std::string_view body) {
+Standings ParseStandings(std::string_view body,
+                         const std::function<void(const StandingsEntryView&)>& each) {
   Lines lines(body);
   const PacketHeader h = ReadHeader(lines);
   ExpectKind(h, "standings");
@@ -207,19 +243,38 @@ Standings ParseStandings(std::string_view body) {
   s.sent = h.sent;
   s.board = Name(lines.Field("board"), kMaxBoardName, lines, "board name");
   const size_t count = Count(lines.Field("entries"), kMaxEntries, lines, "entries");
-  s.entries.reserve(count);
-  std::set<std::string, std::less<>> names;
+  // Names are compared as cleaned; a cleaned copy is made only for a name that needs it.
+  std::unordered_set<std::string_view> names;
+  names.reserve(count);
+  std::deque<std::string> cleaned;
+  DateCheck dates(h.month);
   for (size_t i = 0; i < count; ++i) {
     std::string_view rest = lines.Field("entry");
-    StandingsEntry e;
+    StandingsEntryView e;
     e.score = Score(Word(rest), lines);
-    e.date = Date(Word(rest), h.month, lines, "entry (date)");
-    e.name = Name(rest, kMaxPlayerName, lines, "player name");
+    e.date = Word(rest);
+    if (!dates.Holds(e.date)) lines.Bad("entry (date)");
+    e.name = rest;
+    CheckName(e.name, kMaxPlayerName, lines, "player name");
+    if (std::any_of(e.name.begin(), e.name.end(), IsControl)) {
+      cleaned.push_back(common::WithoutControlBytes(e.name));
+      e.name = cleaned.back();
+    }
     if (!names.insert(e.name).second)
-      throw Refused("malformed: " + e.name + " stands twice in the standings");
-    s.entries.push_back(std::move(e));
+      throw Refused("malformed: " + std::string(e.name) + " stands twice in the standings");
+    each(e);
   }
   ExpectEnd(lines);
+  s.entry_count = count;
+  return s;
+}
+
+Standings ParseStandings(std::string_view body) {
+  std::vector<StandingsEntry> entries;
+  Standings s = ParseStandings(body, [&](const StandingsEntryView& e) {
+    entries.push_back({e.score, std::string(e.date), std::string(e.name)});
+  });
+  s.entries = std::move(entries);
   return s;
 }
 
@@ -240,33 +295,39 @@ Table ParseTable(std::string_view body) {
     if (!month) lines.Bad("winner (month)");
     w.month = *month;
     w.score = Score(Word(winner), lines);
-    w.date = Date(Word(winner), w.month, lines, "winner (date)");
+    w.date = Date(Word(winner), DateCheck(w.month), lines, "winner (date)");
     w.board = AddressField(Word(winner), lines, "winner (board)");
     w.name = Name(winner, kMaxPlayerName, lines, "player name");
     t.winner = std::move(w);
   }
   const size_t board_count = Count(lines.Field("boards"), kMaxBoards, lines, "boards");
-  std::set<Address> boards;
+  // The boards by their address as the entries write it.
+  std::unordered_map<std::string_view, Address> boards;
   for (size_t i = 0; i < board_count; ++i) {
     std::string_view rest = lines.Field("board");
     BoardName b;
-    b.address = AddressField(Word(rest), lines, "board (address)");
+    const std::string_view address = Word(rest);
+    b.address = AddressField(address, lines, "board (address)");
     b.name = Name(rest, kMaxBoardName, lines, "board name");
-    if (!boards.insert(b.address).second)
+    if (!boards.emplace(address, b.address).second ||
+        std::any_of(t.boards.begin(), t.boards.end(),
+                    [&](const BoardName& other) { return other.address == b.address; }))
       throw Refused("malformed: board " + AddressText(b.address) + " stands twice");
     t.boards.push_back(std::move(b));
   }
-  if (t.winner && !boards.count(t.winner->board))
+  if (t.winner && !boards.count(AddressText(t.winner->board)))
     throw Refused("malformed: the winner's board is not among the boards");
   const size_t count = Count(lines.Field("entries"), kMaxEntries, lines, "entries");
   t.entries.reserve(count);
+  const DateCheck dates(h.month);
   for (size_t i = 0; i < count; ++i) {
     std::string_view rest = lines.Field("entry");
     TableEntry e;
     e.score = Score(Word(rest), lines);
-    e.date = Date(Word(rest), h.month, lines, "entry (date)");
-    e.board = AddressField(Word(rest), lines, "entry (board)");
-    if (!boards.count(e.board)) lines.Bad("entry (a board among the boards)");
+    e.date = Date(Word(rest), dates, lines, "entry (date)");
+    const auto board = boards.find(Word(rest));
+    if (board == boards.end()) lines.Bad("entry (a board among the boards)");
+    e.board = board->second;
     e.name = Name(rest, kMaxPlayerName, lines, "player name");
     t.entries.push_back(std::move(e));
   }

@@ -32,7 +32,9 @@
 // whole (Refused, with the reason) when any line is out of place or past a bound
 // (limits.h). Names have their control bytes replaced by "?", as the door does with the
 // names it reads from drop files.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +63,15 @@ struct Standings {
   common::CivilTime sent;
   std::string board;  // the sender's short name
   std::vector<StandingsEntry> entries;
+  size_t entry_count = 0;  // as read (also when the entries were handed out one by one)
+};
+
+// An entry as the parser hands it out: its texts point into the body (or into the
+// parser's cleaned copy) and last only for the call.
+struct StandingsEntryView {
+  int32_t score = 0;
+  std::string_view date;
+  std::string_view name;
 };
 
 struct BoardName {
@@ -115,6 +126,10 @@ std::string TableContent(const Table& t);
 
 PacketHeader ParseHeader(std::string_view body);
 Standings ParseStandings(std::string_view body);
+// The same, each entry handed to `each` as it is read instead of kept: the hub's merge
+// of a million players never holds them all.
+Standings ParseStandings(std::string_view body,
+                         const std::function<void(const StandingsEntryView&)>& each);
 Table ParseTable(std::string_view body);
 
 // A name as the league keeps it: control bytes replaced by "?", cut to `limit` bytes.
