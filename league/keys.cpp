@@ -170,7 +170,7 @@ std::string PublicKeyFileText(const PublicKey& key, std::string_view about) {
 }
 
 std::string SecretKeyFileText(const KeyPair& keys, std::string_view about) {
-  return Comment(about) + "# Keep it private: never send it to anybody, not even the hub.\n" +
+  return Comment(about) + "# Keep it private: give it to nobody, the hub included.\n" +
          std::string(kSecretWord) + Hex(keys.seed) + "\n";
 }
 

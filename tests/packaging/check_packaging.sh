@@ -54,12 +54,17 @@ cat >"$work/expected-install" <<'EOF'
 755 d usr/local/bin
 755 f usr/local/bin/varn10
 755 f usr/local/bin/varnkill
+755 f usr/local/bin/varnleague
 755 f usr/local/bin/varnwatch
 755 d usr/local/lib
 755 d usr/local/lib/systemd
 755 d usr/local/lib/systemd/user
 644 f usr/local/lib/systemd/user/varnkill@.service
 644 f usr/local/lib/systemd/user/varnkill@.timer
+644 f usr/local/lib/systemd/user/varnleague-hub@.service
+644 f usr/local/lib/systemd/user/varnleague-hub@.timer
+644 f usr/local/lib/systemd/user/varnleague@.service
+644 f usr/local/lib/systemd/user/varnleague@.timer
 755 d usr/local/share
 755 d usr/local/share/doc
 755 d usr/local/share/doc/varnok
@@ -69,10 +74,12 @@ cat >"$work/expected-install" <<'EOF'
 755 d usr/local/share/man/man6
 644 f usr/local/share/man/man6/varn10.6
 644 f usr/local/share/man/man6/varnkill.6
+644 f usr/local/share/man/man6/varnleague.6
 644 f usr/local/share/man/man6/varnwatch.6
 755 d usr/local/share/varnok
 644 f usr/local/share/varnok/VARN.ANS
 644 f usr/local/share/varnok/VARN.CFG.example
+644 f usr/local/share/varnok/VARNLEAG.CFG.example
 755 f usr/local/share/varnok/varn10-node
 EOF
 listing "$root" >"$work/actual-install"
@@ -81,13 +88,17 @@ same "the installed files" "$work/expected-install" "$work/actual-install"
 prefix=$root/usr/local
 grep -qx 'ExecStart=/usr/local/bin/varnkill' "$prefix/lib/systemd/user/varnkill@.service" ||
   fail "the installed service does not start /usr/local/bin/varnkill"
+grep -qx 'ExecStart=-/usr/local/bin/varnleague receive' "$prefix/lib/systemd/user/varnleague@.service" &&
+  grep -qx 'ExecStart=/usr/local/bin/varnleague send' "$prefix/lib/systemd/user/varnleague@.service" &&
+  grep -qx 'ExecStart=/usr/local/bin/varnleague hub' "$prefix/lib/systemd/user/varnleague-hub@.service" ||
+  fail "the installed league services do not start /usr/local/bin/varnleague"
 grep -q '"/usr/local/bin/varn10"' "$prefix/share/varnok/varn10-node" ||
   fail "the installed start script does not start /usr/local/bin/varn10"
 
 # --- The installed programs run from there --------------------------------------------------
 empty=$work/empty
 mkdir "$empty"
-for program in varn10 varnkill varnwatch; do
+for program in varn10 varnkill varnwatch varnleague; do
   for word in --version --help; do
     if ! (cd "$empty" && "$prefix/bin/$program" "$word" >"$work/out" 2>"$work/err"); then
       fail "$program $word did not exit 0"
@@ -142,7 +153,7 @@ status=0
 
 # --- The manual pages --------------------------------------------------------------------
 man6=$prefix/share/man/man6
-for page in varn10.6 varnkill.6 varnwatch.6; do
+for page in varn10.6 varnkill.6 varnwatch.6 varnleague.6; do
   if ! groff -mandoc -ww -z "$man6/$page" >"$work/groff" 2>&1 || [ -s "$work/groff" ]; then
     fail "groff warns about $page:"
     cat "$work/groff"
@@ -152,7 +163,7 @@ if have mandoc; then
   # Run beside both pages, so their references to each other are checked; references to
   # other packages' pages depend on what this machine has installed, and so does the
   # freshness of its manual database.
-  (cd "$man6" && mandoc -Tlint varn10.6 varnkill.6 varnwatch.6 2>&1 || true) |
+  (cd "$man6" && mandoc -Tlint varn10.6 varnkill.6 varnwatch.6 varnleague.6 2>&1 || true) |
     grep -v -e 'STYLE: referenced manual not found: Xr [^v]' -e 'outdated mandoc.db' \
       >"$work/lint" || true
   if [ -s "$work/lint" ]; then
@@ -163,7 +174,7 @@ else
   note "mandoc is not installed: mandoc -Tlint skipped"
 fi
 # The usage lines of --help are the synopsis of the manual page, word for word.
-for program in varn10 varnkill varnwatch; do
+for program in varn10 varnkill varnwatch varnleague; do
   groff -mandoc -Tascii -P-cbou "$man6/$program.6" 2>/dev/null |
     sed -n '/^SYNOPSIS/,/^[A-Z]/{/^     /p}' | tr -s ' ' | sed 's/^ //' >"$work/synopsis"
   sed -n '1,/^$/p' "$work/$program--help" | sed '/^$/d; s/^Usage://' | tr -s ' ' |
@@ -188,12 +199,17 @@ drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/games/
 -rwxr-xr-x root/root ./usr/games/varn10
 -rwxr-xr-x root/root ./usr/games/varnkill
+-rwxr-xr-x root/root ./usr/games/varnleague
 -rwxr-xr-x root/root ./usr/games/varnwatch
 drwxr-xr-x root/root ./usr/lib/
 drwxr-xr-x root/root ./usr/lib/systemd/
 drwxr-xr-x root/root ./usr/lib/systemd/user/
 -rw-r--r-- root/root ./usr/lib/systemd/user/varnkill@.service
 -rw-r--r-- root/root ./usr/lib/systemd/user/varnkill@.timer
+-rw-r--r-- root/root ./usr/lib/systemd/user/varnleague-hub@.service
+-rw-r--r-- root/root ./usr/lib/systemd/user/varnleague-hub@.timer
+-rw-r--r-- root/root ./usr/lib/systemd/user/varnleague@.service
+-rw-r--r-- root/root ./usr/lib/systemd/user/varnleague@.timer
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/varnok/
@@ -205,11 +221,13 @@ drwxr-xr-x root/root ./usr/share/games/
 drwxr-xr-x root/root ./usr/share/games/varnok/
 -rw-r--r-- root/root ./usr/share/games/varnok/VARN.ANS
 -rw-r--r-- root/root ./usr/share/games/varnok/VARN.CFG.example
+-rw-r--r-- root/root ./usr/share/games/varnok/VARNLEAG.CFG.example
 -rwxr-xr-x root/root ./usr/share/games/varnok/varn10-node
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man6/
 -rw-r--r-- root/root ./usr/share/man/man6/varn10.6.gz
 -rw-r--r-- root/root ./usr/share/man/man6/varnkill.6.gz
+-rw-r--r-- root/root ./usr/share/man/man6/varnleague.6.gz
 -rw-r--r-- root/root ./usr/share/man/man6/varnwatch.6.gz
 EOF
 dpkg-deb --contents "$deb" | awk '{print $1, $2, $6}' | LC_ALL=C sort -k3 >"$work/actual-deb"
@@ -220,7 +238,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
-for library in libc6 libncursesw6; do
+for library in libc6 libncursesw6 libsodium23; do
   field Depends | grep -q "\\b$library\\b" || fail "Depends lacks $library: $(field Depends)"
 done
 changelog_version=$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" -S Version)
@@ -233,7 +251,9 @@ grep -qx 'ExecStart=/usr/games/varnkill' "$unpacked/usr/lib/systemd/user/varnkil
   fail "the packaged service does not start /usr/games/varnkill"
 grep -q '"/usr/games/varn10"' "$unpacked/usr/share/games/varnok/varn10-node" ||
   fail "the packaged start script does not start /usr/games/varn10"
-for page in varn10 varnkill varnwatch; do
+grep -qx 'ExecStart=/usr/games/varnleague hub' "$unpacked/usr/lib/systemd/user/varnleague-hub@.service" ||
+  fail "the packaged hub service does not start /usr/games/varnleague"
+for page in varn10 varnkill varnwatch varnleague; do
   gzip -dc "$unpacked/usr/share/man/man6/$page.6.gz" | cmp -s - "$source/packaging/$page.6" ||
     fail "the packaged $page.6.gz is not the manual page"
 done
@@ -281,14 +301,18 @@ if have systemd-analyze; then
   # ExecStart points at the unpacked program, since systemd checks that it exists.
   units=$work/units
   mkdir "$units"
-  sed "s|^ExecStart=/usr/games/varnkill$|ExecStart=$unpacked/usr/games/varnkill|" \
-    "$unpacked/usr/lib/systemd/user/varnkill@.service" >"$units/varnkill@.service"
-  cp "$unpacked/usr/lib/systemd/user/varnkill@.timer" "$units/"
+  for unit in varnkill@ varnleague@ varnleague-hub@; do
+    sed "s|^ExecStart=\(-\?\)/usr/games/|ExecStart=\1$unpacked/usr/games/|" \
+      "$unpacked/usr/lib/systemd/user/$unit.service" >"$units/$unit.service"
+    cp "$unpacked/usr/lib/systemd/user/$unit.timer" "$units/"
+  done
   instance=$(systemd-escape --path /srv/bbs/doors/varnok)
   [ "$instance" = srv-bbs-doors-varnok ] || fail "systemd-escape --path gave $instance"
   mkdir -m 700 "$work/runtime"
   if ! (cd "$units" && XDG_RUNTIME_DIR=$work/runtime MANPATH=$unpacked/usr/share/man \
-    systemd-analyze --user verify "./varnkill@$instance.service" "./varnkill@$instance.timer") \
+    systemd-analyze --user verify "./varnkill@$instance.service" "./varnkill@$instance.timer" \
+      "./varnleague@$instance.service" "./varnleague@$instance.timer" \
+      "./varnleague-hub@$instance.service" "./varnleague-hub@$instance.timer") \
     >"$work/verify" 2>&1 || [ -s "$work/verify" ]; then
     fail "systemd-analyze verify:"
     cat "$work/verify"
