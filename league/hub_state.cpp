@@ -56,11 +56,20 @@ HubState ParseHubState(std::string_view text) {
     const auto bad = [&] {
       throw Failure("VARNHUB/STATE line " + std::to_string(i + 1) + " is damaged");
     };
+    // The hub writes no control byte into its state (names are cleaned): one there is
+    // damage.
+    for (const std::string& field : f)
+      for (const char c : field)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) bad();
     if (f[0] == "table" && f.size() == 3) {
       const auto sequence = Number(f[1]);
       if (!sequence) bad();
       s.table_sequence = *sequence;
       s.table_digest = f[2];
+      if (!s.table_digest.empty() &&
+          (s.table_digest.size() != 64 ||
+           s.table_digest.find_first_not_of("0123456789abcdef") != std::string::npos))
+        bad();
     } else if (f[0] == "closed" && f.size() == 2) {
       s.closed = ParseMonth(f[1]);
       if (!s.closed) bad();
