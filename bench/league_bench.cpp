@@ -37,21 +37,12 @@
 
 namespace {
 
+using bench::Median;
+using bench::NowMs;
 using bench::Report;
 namespace fs = std::filesystem;
 
 constexpr const char* kClock = "2026-12-22 15:00:00";
-
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -163,6 +163,16 @@ PacketHeader ReadHeader(Lines& lines) {
   return h;
 }
 
+// The header's fields into the packet read.
+template <class Packet>
+void CopyHeader(const PacketHeader& h, Packet& p) {
+  p.league = h.league;
+  p.from = h.from;
+  p.month = h.month;
+  p.sequence = h.sequence;
+  p.sent = h.sent;
+}
+
 void ExpectKind(const PacketHeader& h, std::string_view kind) {
   if (h.kind != kind)
     throw Refused("a " + h.kind + " packet where " + std::string(kind) + " were expected");
@@ -236,11 +246,7 @@ Standings ParseStandings(std::string_view body,
   const PacketHeader h = ReadHeader(lines);
   ExpectKind(h, "standings");
   Standings s;
-  s.league = h.league;
-  s.from = h.from;
-  s.month = h.month;
-  s.sequence = h.sequence;
-  s.sent = h.sent;
+  CopyHeader(h, s);
   s.board = Name(lines.Field("board"), kMaxBoardName, lines, "board name");
   const size_t count = Count(lines.Field("entries"), kMaxEntries, lines, "entries");
   // Names are compared as cleaned; a cleaned copy is made only for a name that needs it.
@@ -283,11 +289,7 @@ Table ParseTable(std::string_view body) {
   const PacketHeader h = ReadHeader(lines);
   ExpectKind(h, "table");
   Table t;
-  t.league = h.league;
-  t.from = h.from;
-  t.month = h.month;
-  t.sequence = h.sequence;
-  t.sent = h.sent;
+  CopyHeader(h, t);
   std::string_view winner = lines.Field("winner");
   if (winner != "none") {
     Winner w;
