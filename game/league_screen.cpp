@@ -19,7 +19,6 @@ namespace game {
 
 namespace {
 
-constexpr std::string_view kLeagueConfigName = "VARNLEAG.CFG";
 constexpr size_t kListLength = 14;
 
 // Columns of the list: the player, the board, the score text (8 wide, right-aligned).
@@ -63,7 +62,7 @@ std::string Centred(const std::string& text, size_t width) {
 }  // namespace
 
 bool InLeague() {
-  return platform::FindDataFile(kLeagueConfigName).has_value();
+  return platform::FindDataFile(league::kConfigFileName).has_value();
 }
 
 void OfferLeagueScores(GameDoor& g) {

@@ -26,12 +26,11 @@
 #include <string_view>
 
 #include "league/address.h"
+#include "league/league_files.h"
 
 namespace league {
 
 namespace fs = std::filesystem;
-
-inline constexpr std::string_view kConfigFileName = "VARNLEAG.CFG";
 
 enum class Flavour { kNormal, kCrash, kHold, kDirect };
 

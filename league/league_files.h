@@ -26,6 +26,8 @@
 
 namespace league {
 
+// The board's membership (league/config.h reads it; the door only asks whether it is there).
+inline constexpr std::string_view kConfigFileName = "VARNLEAG.CFG";
 inline constexpr std::string_view kTableFileName = "VARNLEAG.SCR";
 inline constexpr std::string_view kWinnersFileName = "VARNLEAG.WIN";
 
