@@ -28,20 +28,11 @@
 
 namespace {
 
+using bench::Median;
+using bench::NowMs;
 using bench::Report;
 
 namespace fs = std::filesystem;
-
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
-}
 
 // A month's table: players who last played on different days, with varied scores. With
 // `ties`, as a real month looks: a third of the players at 0 (no pyramid cleared, or

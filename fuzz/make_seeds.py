@@ -277,6 +277,37 @@ def watch_seeds():
           watch_frame(4, cursor + struct.pack("<HH", 80, 3) + b"A\x1eB\x1eC\x1e"))
 
 
+def league_seeds():
+    # Header: which reader (0 standings, 1 table, 2 signature line, 3 VARNLEAG.CFG,
+    # 4 members file, 5 hub state, 6 the files kept for the door); then its bytes.
+    header = (b"varnok-league 1\nkind %s\nleague Pyramid League\nfrom 21:1/101\n"
+              b"month 2026-12\nsequence 1798000000\nsent 2026-12-22 15:00:00\n")
+    write("league", "standings", bytes([0]) + header % b"standings" +
+          b"board Night Owl\nentries 2\nentry 10840 12-22-2026 Test Caller\n"
+          b"entry 0 12-01-2026 Ann \x1b[2J\x94\n")
+    write("league", "table", bytes([1]) + header % b"table" +
+          b"winner 2026-11 9000 11-30-2026 21:1/102 Bob\nboards 2\nboard 21:1/101 Night Owl\n"
+          b"board 21:1/102 Other Place\nentries 2\nentry 10840 12-22-2026 21:1/101 Test Caller\n"
+          b"entry 5 12-02-2026 21:1/102 Zed\n")
+    write("league", "signed", bytes([2]) + header % b"standings" + b"board B\nentries 0\n" +
+          b"signature " + b"ab" * 32 + b" " + b"cd" * 64 + b"\n")
+    write("league", "config", bytes([3]) + crlf([
+        "; a board", "League Pyramid League", "Address 21:1/101", "Board Night Owl",
+        "Hub 21:1/100", "Outbound /var/spool/ftn/outb", "Inbound /var/spool/ftn/inb",
+        "Flavour hold", "OutboundZone 2"]))
+    write("league", "members", bytes([4]) + lf([
+        "# members", "21:1/101 " + "3b" * 32, "21:1/102.4\t" + "8a" * 32]))
+    write("league", "hub_state", bytes([5]) + lf([
+        "varnok-hub-state\t1", "table\t1798000100\t" + "0f" * 32, "closed\t2026-11",
+        "winner\t2026-11\t9000\t11-30-2026\t21:1/102\tOther Place\tBob",
+        "listed\t21:1/101\t1798000100", "linking\t21:1/102\t1798000100"]))
+    write("league", "kept_files", bytes([6]) + crlf([
+        "Varnok league table", "League\tPyramid League", "Month\t2026-12",
+        "Sequence\t1798000100", "Made\t12-22-2026 16:00:00", "Received\t12-22-2026 16:05:00",
+        "10840\t12-22-2026\tNight Owl\tTest Caller",
+        "2026-11\t9000\t11-30-2026\tOther Place\tBob"]))
+
+
 def main():
     dropfile_seeds()
     score_file_seeds()
@@ -288,6 +319,7 @@ def main():
     display_seeds()
     telnet_seeds()
     watch_seeds()
+    league_seeds()
 
 
 if __name__ == "__main__":

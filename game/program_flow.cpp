@@ -11,6 +11,7 @@
 #include "door/startup.h"
 #include "game/data_files.h"
 #include "game/flow.h"
+#include "game/league_screen.h"
 #include "platform/files/files.h"
 #include "platform/os/system.h"
 
@@ -166,6 +167,7 @@ void PostGameMenu(GameDoor& g) {
   d.state.activity = "Between games";
   door::ClearScreen(d, 0);
   if (AskInBox(d, " Would you like to view high scores Y/n ? ", 0, 62) != "N") ShowTopList(g);
+  OfferLeagueScores(g);  // only for a board in a league
   door::ClearScreen(d, 0);
   if (AskInBox(d, " Would you like to play another game Y/n ? ", 0, 62) == "N") QuitGame(g);
   door::ClearScreen(d, 0);

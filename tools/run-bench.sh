@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")
 mode=${2:-}
 baseline=$(realpath -m "${BASELINE_DIR:-$root/build-baseline}")
-targets=(varn10 varnkill varnwatch session_bench score_bench line_codec_bench)
+targets=(varn10 varnkill varnwatch varnleague session_bench score_bench line_codec_bench league_bench)
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -41,7 +41,7 @@ for side in ours baseline; do
   dir=$build
   [[ $side == baseline ]] && dir=$baseline
   : >"$work/$side"
-  for bench in session_bench score_bench line_codec_bench; do
+  for bench in session_bench score_bench line_codec_bench league_bench; do
     echo "running $bench ($side) ..." >&2
     sync  # the last run's drop files and score files are on the disk before timing starts
     "${pin[@]}" "$dir/$bench" "$dir" $mode >>"$work/$side"
@@ -61,6 +61,9 @@ awk -F'\t' '
     if (name ~ /resident \(VmRSS\)/) return "< 3 MiB";
     if (name ~ /^start to title screen \(median\)/) return "< 20 ms";
     if (name ~ /^score update with bulletin, 10000/) return "< 50 ms";
+    if (name ~ /^hub run.*(players|CPU)$/) return "< 1000 ms";
+    if (name ~ /^hub run.*peak memory/) return "< 100 MiB";
+    if (name ~ /^member (send|receive)/) return "< 10 ms";
     return "";
   }
   FNR == NR { base[$1] = $2; next }

@@ -15,7 +15,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-fuzz}"
-all_targets=(dropfile config score_file day_log screen input_line display telnet caller_line watch)
+all_targets=(dropfile config score_file day_log screen input_line display telnet caller_line watch league)
 
 mode="runs"
 amount=100000

@@ -56,6 +56,7 @@ cat >"$work/expected-install" <<'EOF'
 755 d usr/local/bin
 755 f usr/local/bin/varn10
 755 f usr/local/bin/varnkill
+755 f usr/local/bin/varnleague
 755 f usr/local/bin/varnok-setup
 755 f usr/local/bin/varnwatch
 755 d usr/local/lib
@@ -63,6 +64,10 @@ cat >"$work/expected-install" <<'EOF'
 755 d usr/local/lib/systemd/user
 644 f usr/local/lib/systemd/user/varnkill@.service
 644 f usr/local/lib/systemd/user/varnkill@.timer
+644 f usr/local/lib/systemd/user/varnleague-hub@.service
+644 f usr/local/lib/systemd/user/varnleague-hub@.timer
+644 f usr/local/lib/systemd/user/varnleague@.service
+644 f usr/local/lib/systemd/user/varnleague@.timer
 755 d usr/local/share
 755 d usr/local/share/doc
 755 d usr/local/share/doc/varnok
@@ -73,11 +78,13 @@ cat >"$work/expected-install" <<'EOF'
 755 d usr/local/share/man/man6
 644 f usr/local/share/man/man6/varn10.6
 644 f usr/local/share/man/man6/varnkill.6
+644 f usr/local/share/man/man6/varnleague.6
 644 f usr/local/share/man/man6/varnok-setup.6
 644 f usr/local/share/man/man6/varnwatch.6
 755 d usr/local/share/varnok
 644 f usr/local/share/varnok/VARN.ANS
 644 f usr/local/share/varnok/VARN.CFG.example
+644 f usr/local/share/varnok/VARNLEAG.CFG.example
 755 f usr/local/share/varnok/varn10-node
 EOF
 listing "$root" >"$work/actual-install"
@@ -86,13 +93,17 @@ same "the installed files" "$work/expected-install" "$work/actual-install"
 prefix=$root/usr/local
 grep -qx 'ExecStart=/usr/local/bin/varnkill' "$prefix/lib/systemd/user/varnkill@.service" ||
   fail "the installed service does not start /usr/local/bin/varnkill"
+grep -qx 'ExecStart=-/usr/local/bin/varnleague receive' "$prefix/lib/systemd/user/varnleague@.service" &&
+  grep -qx 'ExecStart=/usr/local/bin/varnleague send' "$prefix/lib/systemd/user/varnleague@.service" &&
+  grep -qx 'ExecStart=/usr/local/bin/varnleague hub' "$prefix/lib/systemd/user/varnleague-hub@.service" ||
+  fail "the installed league services do not start /usr/local/bin/varnleague"
 grep -q '"/usr/local/bin/varn10"' "$prefix/share/varnok/varn10-node" ||
   fail "the installed start script does not start /usr/local/bin/varn10"
 
 # --- The installed programs run from there --------------------------------------------------
 empty=$work/empty
 mkdir "$empty"
-programs="varn10 varnkill varnwatch varnok-setup"
+programs="varn10 varnkill varnwatch varnok-setup varnleague"
 for program in $programs; do
   for word in --version --help; do
     if ! (cd "$empty" && "$prefix/bin/$program" "$word" >"$work/out" 2>"$work/err"); then
@@ -189,7 +200,7 @@ fi
 
 # --- The manual pages --------------------------------------------------------------------
 man6=$prefix/share/man/man6
-for page in varn10.6 varnkill.6 varnwatch.6 varnok-setup.6; do
+for page in varn10.6 varnkill.6 varnwatch.6 varnok-setup.6 varnleague.6; do
   if ! groff -mandoc -ww -z "$man6/$page" >"$work/groff" 2>&1 || [ -s "$work/groff" ]; then
     fail "groff warns about $page:"
     cat "$work/groff"
@@ -199,7 +210,7 @@ if have mandoc; then
   # Run beside both pages, so their references to each other are checked; references to
   # other packages' pages depend on what this machine has installed, and so does the
   # freshness of its manual database.
-  (cd "$man6" && mandoc -Tlint varn10.6 varnkill.6 varnwatch.6 varnok-setup.6 2>&1 || true) |
+  (cd "$man6" && mandoc -Tlint varn10.6 varnkill.6 varnwatch.6 varnok-setup.6 varnleague.6 2>&1 || true) |
     grep -v -e 'STYLE: referenced manual not found: Xr [^v]' -e 'outdated mandoc.db' \
       >"$work/lint" || true
   if [ -s "$work/lint" ]; then
@@ -235,6 +246,7 @@ drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/varn10
 -rwxr-xr-x root/root ./usr/bin/varnkill
+-rwxr-xr-x root/root ./usr/bin/varnleague
 -rwxr-xr-x root/root ./usr/bin/varnok-setup
 -rwxr-xr-x root/root ./usr/bin/varnwatch
 drwxr-xr-x root/root ./usr/lib/
@@ -242,6 +254,10 @@ drwxr-xr-x root/root ./usr/lib/systemd/
 drwxr-xr-x root/root ./usr/lib/systemd/user/
 -rw-r--r-- root/root ./usr/lib/systemd/user/varnkill@.service
 -rw-r--r-- root/root ./usr/lib/systemd/user/varnkill@.timer
+-rw-r--r-- root/root ./usr/lib/systemd/user/varnleague-hub@.service
+-rw-r--r-- root/root ./usr/lib/systemd/user/varnleague-hub@.timer
+-rw-r--r-- root/root ./usr/lib/systemd/user/varnleague@.service
+-rw-r--r-- root/root ./usr/lib/systemd/user/varnleague@.timer
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/varnok/
@@ -253,11 +269,13 @@ drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man6/
 -rw-r--r-- root/root ./usr/share/man/man6/varn10.6.gz
 -rw-r--r-- root/root ./usr/share/man/man6/varnkill.6.gz
+-rw-r--r-- root/root ./usr/share/man/man6/varnleague.6.gz
 -rw-r--r-- root/root ./usr/share/man/man6/varnok-setup.6.gz
 -rw-r--r-- root/root ./usr/share/man/man6/varnwatch.6.gz
 drwxr-xr-x root/root ./usr/share/varnok/
 -rw-r--r-- root/root ./usr/share/varnok/VARN.ANS
 -rw-r--r-- root/root ./usr/share/varnok/VARN.CFG.example
+-rw-r--r-- root/root ./usr/share/varnok/VARNLEAG.CFG.example
 -rwxr-xr-x root/root ./usr/share/varnok/varn10-node
 EOF
 dpkg-deb --contents "$deb" | awk '{print $1, $2, $6}' | LC_ALL=C sort -k3 >"$work/actual-deb"
@@ -270,10 +288,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = net ] || fail "Section: $(field Section)"
 # The description names every program and the line kinds.
 description=$(field Description | tr '\n' ' ')
-for word in varn10 varnok-setup varnwatch varnkill DOOR32.SYS "standard input and output"; do
+for word in varn10 varnok-setup varnwatch varnkill varnleague DOOR32.SYS "standard input and output"; do
   case "$description" in *"$word"*) ;; *) fail "the description does not name $word" ;; esac
 done
-for library in libc6 libncursesw6; do
+for library in libc6 libncursesw6 libsodium23; do
   field Depends | grep -q "\\b$library\\b" || fail "Depends lacks $library: $(field Depends)"
 done
 changelog_version=$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" -S Version)
@@ -286,7 +304,9 @@ grep -qx 'ExecStart=/usr/bin/varnkill' "$unpacked/usr/lib/systemd/user/varnkill@
   fail "the packaged service does not start /usr/bin/varnkill"
 grep -q '"/usr/bin/varn10"' "$unpacked/usr/share/varnok/varn10-node" ||
   fail "the packaged start script does not start /usr/bin/varn10"
-for page in varn10 varnkill varnwatch varnok-setup; do
+grep -qx 'ExecStart=/usr/bin/varnleague hub' "$unpacked/usr/lib/systemd/user/varnleague-hub@.service" ||
+  fail "the packaged hub service does not start /usr/bin/varnleague"
+for page in varn10 varnkill varnwatch varnok-setup varnleague; do
   gzip -dc "$unpacked/usr/share/man/man6/$page.6.gz" | cmp -s - "$source/packaging/$page.6" ||
     fail "the packaged $page.6.gz is not the manual page"
 done
@@ -377,14 +397,18 @@ if have systemd-analyze; then
   # ExecStart points at the unpacked program, since systemd checks that it exists.
   units=$work/units
   mkdir "$units"
-  sed "s|^ExecStart=/usr/bin/varnkill$|ExecStart=$unpacked/usr/bin/varnkill|" \
-    "$unpacked/usr/lib/systemd/user/varnkill@.service" >"$units/varnkill@.service"
-  cp "$unpacked/usr/lib/systemd/user/varnkill@.timer" "$units/"
+  for unit in varnkill@ varnleague@ varnleague-hub@; do
+    sed "s|^ExecStart=\(-\?\)/usr/bin/|ExecStart=\1$unpacked/usr/bin/|" \
+      "$unpacked/usr/lib/systemd/user/$unit.service" >"$units/$unit.service"
+    cp "$unpacked/usr/lib/systemd/user/$unit.timer" "$units/"
+  done
   instance=$(systemd-escape --path /srv/bbs/doors/varnok)
   [ "$instance" = srv-bbs-doors-varnok ] || fail "systemd-escape --path gave $instance"
   mkdir -m 700 "$work/runtime"
   if ! (cd "$units" && XDG_RUNTIME_DIR=$work/runtime MANPATH=$unpacked/usr/share/man \
-    systemd-analyze --user verify "./varnkill@$instance.service" "./varnkill@$instance.timer") \
+    systemd-analyze --user verify "./varnkill@$instance.service" "./varnkill@$instance.timer" \
+      "./varnleague@$instance.service" "./varnleague@$instance.timer" \
+      "./varnleague-hub@$instance.service" "./varnleague-hub@$instance.timer") \
     >"$work/verify" 2>&1 || [ -s "$work/verify" ]; then
     fail "systemd-analyze verify:"
     cat "$work/verify"
