@@ -66,31 +66,9 @@ mv "$work/hub/outb/"*-21-1-101-*.vlt "$work/b/inb/"
 door=$work/b/door
 cp "$top/game/VARN.ANS" "$door/"
 printf '"12-22-2026","SysOp",0\r\n' >"$door/VARN.USR"
-cd "$work"
-VARN10="$build/varn10" WORK="$door" python3 - <<'PY'
-import os, pty, select, time
-env = dict(os.environ, TERM="xterm-256color", VARNOK_TEST_CLOCK="2026-12-22 20:15:00",
-           VARNOK_TEST_ROLLS="1,1,1,1,1", VARNOK_SCREEN_DUMP="league.bin")
-pid, fd = pty.fork()
-if pid == 0:
-    os.chdir(os.environ["WORK"])
-    os.execve(os.environ["VARN10"], [os.environ["VARN10"], "LOCAL"], env)
-def settle(seconds=0.4):
-    end = time.time() + seconds
-    while time.time() < end:
-        if select.select([fd], [], [], 0.05)[0]:
-            try: os.read(fd, 65536)
-            except OSError: return
 # Title, no instructions, four 1s into A to D and the fifth ends the game; ENTER, no to
 # the board's own list, yes to the league's.
-for key in ["\r", "n", "a", "b", "c", "d", "\r", "n", "y"]:
-    settle()
-    os.write(fd, key.encode())
-settle(1.0)
-# The screen as it stands now; the door's last screen (after the signal) is another.
-open("league-shown.bin", "wb").write(open(os.path.join(os.environ["WORK"], "league.bin"), "rb").read())
-os.kill(pid, 15)
-settle(0.5)
-PY
-ansilove -c 80 -o "$top/docs/league.png" "$PWD/league-shown.bin" >/dev/null
+"$top/tools/local-picture.py" "$build/varn10" "$door" 1,1,1,1,1 "$work/league-shown.bin" \
+  $'\r' n a b c d $'\r' n y
+ansilove -c 80 -o "$top/docs/league.png" "$work/league-shown.bin" >/dev/null
 echo "wrote docs/league.png"

@@ -48,4 +48,18 @@ DoorRun::DoorRun(const fs::path& dir, const std::string& args,
                  const std::map<std::string, std::string>& env, bool clock_control)
     : DoorProcess(Options(dir, args, env, clock_control)) {}
 
+std::string NumberField(const testing_support::CallerTerminal& t) {
+  return t.Text(17, 22, 2);
+}
+
+int CellCol(int pyramid, int cell) {
+  const int apex[] = {11, 30, 50, 70};
+  const int offset[] = {0, -2, 2, -4, 0, 4};
+  return apex[pyramid] + offset[cell - 1];
+}
+
+int CellRow(int cell) {
+  return cell == 1 ? 9 : cell <= 3 ? 10 : 11;
+}
+
 }  // namespace e2e

@@ -32,4 +32,10 @@ class DoorRun : public testing_support::DoorProcess {
           const std::map<std::string, std::string>& env, bool clock_control = false);
 };
 
+// Where the board shows things on the caller's screen: the number field, and the column
+// and row of cell `cell` (1..6) of pyramid `pyramid` (0 for A .. 3 for D).
+std::string NumberField(const testing_support::CallerTerminal& t);
+int CellCol(int pyramid, int cell);
+int CellRow(int cell);
+
 }  // namespace e2e

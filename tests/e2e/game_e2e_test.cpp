@@ -10,8 +10,11 @@
 
 namespace {
 
+using e2e::CellCol;
+using e2e::CellRow;
 using e2e::DoorRun;
 using e2e::GameDir;
+using e2e::NumberField;
 using testing_support::CallerTerminal;
 
 constexpr const char* kToday = "12-22-2026";
@@ -45,19 +48,6 @@ void EndThroughCredits(DoorRun& run) {
   ASSERT_TRUE(run.WaitForText("Press <ENTER> to continue:")) << run.terminal.Screen();
   run.Type("\r");
   EXPECT_EQ(run.WaitForExit(), 0);
-}
-
-std::string NumberField(const CallerTerminal& t) {
-  return t.Text(17, 22, 2);
-}
-
-int CellCol(int pyramid, int cell) {
-  const int apex[] = {11, 30, 50, 70};
-  const int offset[] = {0, -2, 2, -4, 0, 4};
-  return apex[pyramid] + offset[cell - 1];
-}
-int CellRow(int cell) {
-  return cell == 1 ? 9 : cell <= 3 ? 10 : 11;
 }
 
 size_t Count(const std::string& text, const std::string& what) {

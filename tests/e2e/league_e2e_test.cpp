@@ -21,7 +21,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::CellCol;
+using e2e::CellRow;
 using e2e::DoorRun;
+using e2e::NumberField;
 using testing_support::CallerTerminal;
 using testing_support::RunLeague;
 
@@ -65,20 +68,6 @@ std::string PublicKeyHex(const Site& s) {
   const std::string word = "varnok-public-key ";
   const size_t at = text.find(word);
   return at == std::string::npos ? "" : text.substr(at + word.size(), 64);
-}
-
-std::string NumberField(const CallerTerminal& t) {
-  return t.Text(17, 22, 2);
-}
-
-int CellCol(int pyramid, int cell) {
-  const int apex[] = {11, 30, 50, 70};
-  const int offset[] = {0, -2, 2, -4, 0, 4};
-  return apex[pyramid] + offset[cell - 1];
-}
-
-int CellRow(int cell) {
-  return cell == 1 ? 9 : cell <= 3 ? 10 : 11;
 }
 
 // A game played to its end on the board: each roll into the pyramid given for it, then
