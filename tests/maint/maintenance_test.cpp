@@ -23,6 +23,7 @@
 #include "platform/files/file_lock.h"
 #include "platform/files/files.h"
 #include "platform/os/clock.h"
+#include "support/program_command.h"
 
 namespace {
 
@@ -348,7 +349,8 @@ TEST_F(MaintenanceTest, TheProgramUnderCron) {
   const fs::path program = fs::path(VARNOK_BUILD_DIR) / "varnkill";
   if (!fs::exists(program)) GTEST_SKIP() << "varnkill is not built";
   WriteBytes("VARN.SCR", FormatScoreEntry({"12-01-2026", "Ann", 1000}));
-  const std::string command = "VARNOK_TEST_CLOCK='2026-12-10 04:00:00' " + program.string() +
+  const std::string command = "VARNOK_TEST_CLOCK='2026-12-10 04:00:00' " +
+                              testing_support::ShellCommandFor(program) +
                               " </dev/null >out.txt 2>err.txt";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(ReadBytes("out.txt"),
@@ -361,8 +363,9 @@ TEST_F(MaintenanceTest, TheProgramReportsAFileFailure) {
   const fs::path program = fs::path(VARNOK_BUILD_DIR) / "varnkill";
   if (!fs::exists(program)) GTEST_SKIP() << "varnkill is not built";
   fs::create_directory("VARN.SCR");  // cannot be read as a file
-  const std::string command =
-      "VARNOK_TEST_CLOCK='2026-12-10 04:00:00' " + program.string() + " </dev/null >out.txt 2>&1";
+  const std::string command = "VARNOK_TEST_CLOCK='2026-12-10 04:00:00' " +
+                              testing_support::ShellCommandFor(program) +
+                              " </dev/null >out.txt 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);

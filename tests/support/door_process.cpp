@@ -23,6 +23,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "support/program_command.h"
+
 namespace testing_support {
 
 namespace {
@@ -188,12 +190,8 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
   }
   for (std::string& line : env_lines) envp.push_back(line.data());
   envp.push_back(nullptr);
-  std::vector<std::string> words = options.args;
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>("varn10"));
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  const std::string program = options.program.string();
+  ProgramCommand command = CommandFor(options.program, "varn10", options.args);
+  std::vector<char*> argv = command.Argv();
   const std::string directory = options.directory.string();
   const bool pty = options.line == LineKind::kPty;
 
@@ -227,7 +225,7 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
     if (inherited && clock_in < 0) close(3);
     if (inherited) close(4);
     if (chdir(directory.c_str()) != 0) _exit(127);
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(command.file.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(child_side);

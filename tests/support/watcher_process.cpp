@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "support/door_process.h"
+#include "support/program_command.h"
 
 namespace testing_support {
 
@@ -36,12 +37,8 @@ WatcherProcess::WatcherProcess(const WatcherOptions& options) {
   }
   for (std::string& line : env_lines) envp.push_back(line.data());
   envp.push_back(nullptr);
-  std::vector<std::string> words = options.args;
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>("varnwatch"));
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  const std::string program = options.program.string();
+  ProgramCommand command = CommandFor(options.program, "varnwatch", options.args);
+  std::vector<char*> argv = command.Argv();
   const std::string directory = options.directory.string();
   const uid_t uid = options.uid;
 
@@ -61,7 +58,7 @@ WatcherProcess::WatcherProcess(const WatcherOptions& options) {
       _exit(126);
     }
     if (chdir(directory.c_str()) != 0) _exit(125);
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(command.file.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(slave);
