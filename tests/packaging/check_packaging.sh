@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The install and the Debian package, made from the programs already built:
-#   check_packaging.sh BUILD_DIR SOURCE_DIR VERSION
+#   check_packaging.sh BUILD_DIR SOURCE_DIR VERSION [ARCH [EMULATOR WORDS...]]
+# ARCH is the package's Debian architecture (this machine's when not given); a cross
+# build's programs run through the EMULATOR WORDS (qemu-user and its arguments).
 # - `make install`'s own command into a temporary DESTDIR under /usr/local holds exactly
 #   the expected files and modes; the installed programs run from there, the start script
 #   starts a node of the door;
@@ -17,6 +19,10 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 version=$3
+arch=${4:-$(dpkg --print-architecture)}
+emulator=("${@:5}")
+# One of the built programs, run as this machine can run it.
+run() { "${emulator[@]}" "$@"; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/varnok-packaging.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # Modes must not depend on the installing user's umask.
@@ -89,7 +95,7 @@ empty=$work/empty
 mkdir "$empty"
 for program in varn10 varnkill varnwatch; do
   for word in --version --help; do
-    if ! (cd "$empty" && "$prefix/bin/$program" "$word" >"$work/out" 2>"$work/err"); then
+    if ! (cd "$empty" && run "$prefix/bin/$program" "$word" >"$work/out" 2>"$work/err"); then
       fail "$program $word did not exit 0"
     fi
     [ -s "$work/err" ] && fail "$program $word wrote to standard error: $(cat "$work/err")"
@@ -103,7 +109,7 @@ for program in varn10 varnkill varnwatch; do
     fail "$program --help is more than a screen"
 done
 
-if (cd "$empty" && "$prefix/bin/varnkill" </dev/null >"$work/out" 2>&1); then
+if (cd "$empty" && run "$prefix/bin/varnkill" </dev/null >"$work/out" 2>&1); then
   grep -q 'nothing was changed' "$work/out" ||
     fail "varnkill in an empty directory printed: $(cat "$work/out")"
 else
@@ -113,12 +119,14 @@ fi
 # The start script, copied into a door directory, starts node 7 of the door: the drop
 # file named through %PCBNODE% is read, and written back in CR LF lines at the end (the
 # caller's line, standard input, is at its end at once). The directory's path holds
-# "local" and "fd", which are no flags there. Its varn10 is the DESTDIR one. A session of
-# its own keeps a door that went local off the terminal of whoever runs the tests.
+# "local" and "fd", which are no flags there. Its varn10 is the DESTDIR one (behind the
+# emulator's words, if any). A session of its own keeps a door that went local off the
+# terminal of whoever runs the tests.
 door=$work/usr/local/fdoors/varnok
 mkdir -p "$door/node7"
-sed "s|\"/usr/local/bin/varn10\"|\"$prefix/bin/varn10\"|" "$prefix/share/varnok/varn10-node" \
-  >"$door/varn10-node"
+emulated=$(printf '"%s" ' "${emulator[@]}")
+sed "s|\"/usr/local/bin/varn10\"|${emulator[*]:+$emulated}\"$prefix/bin/varn10\"|" \
+  "$prefix/share/varnok/varn10-node" >"$door/varn10-node"
 chmod 755 "$door/varn10-node"
 printf '%s\n' "$door/node%PCBNODE%/DOOR.SYS" "Test BBS" Sys Op "0,3,$door/VARNTOP.ANS" \
   >"$door/VARN.CFG"
@@ -173,7 +181,6 @@ done
 
 # --- The Debian package ------------------------------------------------------------------
 note "make deb"
-arch=$(dpkg --print-architecture)
 deb=$work/pkg/varnok_${version}_${arch}.deb
 cpack -G DEB -B "$work/pkg" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 || {
   cat "$work/cpack.log"
@@ -237,7 +244,7 @@ for page in varn10 varnkill varnwatch; do
   gzip -dc "$unpacked/usr/share/man/man6/$page.6.gz" | cmp -s - "$source/packaging/$page.6" ||
     fail "the packaged $page.6.gz is not the manual page"
 done
-"$unpacked/usr/games/varn10" --version >/dev/null || fail "the packaged varn10 does not run"
+run "$unpacked/usr/games/varn10" --version >/dev/null || fail "the packaged varn10 does not run"
 
 if have lintian; then
   # Lintian warns when it runs as root, as CI does; that line is no finding.
@@ -257,6 +264,10 @@ if [ "$(id -u)" -eq 0 ]; then
   droot=$work/dpkg-root
   mkdir -p "$droot/var/lib/dpkg/info" "$droot/var/lib/dpkg/updates" "$droot/var/lib/dpkg/triggers"
   touch "$droot/var/lib/dpkg/status"
+  # A package of another architecture goes into a root that has it as a foreign one.
+  if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+    dpkg --root="$droot" --add-architecture "$arch"
+  fi
   # The empty root has no libc6 and no ncurses: the dependencies are not the point here.
   if dpkg --root="$droot" --force-depends -i "$deb" >"$work/dpkg.log" 2>&1; then
     (cd "$droot" && find . -mindepth 1 -path ./var -prune -o -printf '%m %y %P\n' |
