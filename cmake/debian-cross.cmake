@@ -30,10 +30,20 @@ unset(ENV{PKG_CONFIG_PATH})
 # - any -L sysroot also becomes the guest's "/": a listing of the root directory shows
 #   the sysroot's lib and include, and the door's case-blind search for /TMP/... fails.
 # "-L /" keeps the guest's files the host's even where /etc/qemu-binfmt/<cpu> exists.
+# In the sanitizer build LeakSanitizer is off: it stops the process with ptrace to look
+# for leaks, which qemu-user does not give, and fails every program at its exit. The rest
+# of ASan and UBSan work under qemu-user (the native sanitizer build still checks leaks).
+# The setting goes into qemu's own environment through env: the sanitizers read
+# /proc/self/environ, which is qemu's, not what qemu's -E gives the guest.
 find_program(VARNOK_QEMU_PROGRAM ${VARNOK_CROSS_QEMU} NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNOK_QEMU_PROGRAM} -L /
-    /usr/${VARNOK_CROSS_TRIPLET}/lib/${VARNOK_CROSS_LOADER}
-    --library-path /usr/${VARNOK_CROSS_TRIPLET}/lib)
+set(CMAKE_CROSSCOMPILING_EMULATOR)
+if(VARNOK_SANITIZE)
+  find_program(VARNOK_ENV_PROGRAM env NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNOK_ENV_PROGRAM} ASAN_OPTIONS=detect_leaks=0)
+endif()
+list(APPEND CMAKE_CROSSCOMPILING_EMULATOR ${VARNOK_QEMU_PROGRAM} -L /
+     /usr/${VARNOK_CROSS_TRIPLET}/lib/${VARNOK_CROSS_LOADER}
+     --library-path /usr/${VARNOK_CROSS_TRIPLET}/lib)
 
 # The Debian package is for the target's architecture.
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VARNOK_DEB_ARCH})
