@@ -245,6 +245,23 @@ for page in varn10 varnkill varnwatch; do
     fail "the packaged $page.6.gz is not the manual page"
 done
 run "$unpacked/usr/games/varn10" --version >/dev/null || fail "the packaged varn10 does not run"
+# The programs are built for the package's architecture: armhf is ARMv7 with the
+# hard-float calling convention (Debian's armhf), and no program of another machine.
+case $arch in
+amd64) machine='x86-64' ;;
+arm64) machine='ARM aarch64' ;;
+armhf) machine='ARM, EABI5' ;;
+*) machine='' ;;
+esac
+for program in varn10 varnkill varnwatch; do
+  binary=$unpacked/usr/games/$program
+  if [ -n "$machine" ] && ! file -b "$binary" | grep -q "$machine"; then
+    fail "the packaged $program is not for $arch: $(file -b "$binary")"
+  fi
+  if [ "$arch" = armhf ] && ! readelf -A "$binary" | grep -q 'Tag_ABI_VFP_args: VFP registers'; then
+    fail "the packaged $program does not pass floating-point values in VFP registers"
+  fi
+done
 
 if have lintian; then
   # Lintian warns when it runs as root, as CI does; that line is no finding.
