@@ -30,6 +30,8 @@ unset(ENV{PKG_CONFIG_PATH})
 # - any -L sysroot also becomes the guest's "/": a listing of the root directory shows
 #   the sysroot's lib and include, and the door's case-blind search for /TMP/... fails.
 # "-L /" keeps the guest's files the host's even where /etc/qemu-binfmt/<cpu> exists.
+# LD_PRELOAD names libraries of the build machine (libfaketime in the tests): they are for
+# qemu, which reads the clock for the guest; "-U LD_PRELOAD" keeps them from the guest.
 # In the sanitizer build LeakSanitizer is off: it stops the process with ptrace to look
 # for leaks, which qemu-user does not give, and fails every program at its exit. The rest
 # of ASan and UBSan work under qemu-user (the native sanitizer build still checks leaks).
@@ -41,7 +43,7 @@ if(VARNOK_SANITIZE)
   find_program(VARNOK_ENV_PROGRAM env NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNOK_ENV_PROGRAM} ASAN_OPTIONS=detect_leaks=0)
 endif()
-list(APPEND CMAKE_CROSSCOMPILING_EMULATOR ${VARNOK_QEMU_PROGRAM} -L /
+list(APPEND CMAKE_CROSSCOMPILING_EMULATOR ${VARNOK_QEMU_PROGRAM} -L / -U LD_PRELOAD
      /usr/${VARNOK_CROSS_TRIPLET}/lib/${VARNOK_CROSS_LOADER}
      --library-path /usr/${VARNOK_CROSS_TRIPLET}/lib)
 
