@@ -10,10 +10,4 @@ set(VARNOK_DEB_ARCH armhf)
 # 0x40000000; a Linux kernel puts them near 0xb6000000-0xbf000000), and under qemu it
 # reports errors that are none (stack-use-after-scope in memset, unknown-crash).
 set(VARNOK_SANITIZERS undefined CACHE STRING "The sanitizers of VARNOK_SANITIZE")
-# And for the ARM instruction set rather than Thumb-2: a Thumb function's address is odd
-# (its low bit marks Thumb), and UBSan reports every function bound to a reference
-# (std::thread(F, ...), std::function's constructor) as misaligned.
-if(VARNOK_SANITIZE)
-  set(CMAKE_CXX_FLAGS_INIT -marm)
-endif()
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
