@@ -67,11 +67,14 @@ enum class ClockKind {
 std::map<std::string, std::string> ClockEnv(ClockKind kind, const std::string& moment) {
   if (kind == ClockKind::kTestClock) return {{"VARNOK_TEST_CLOCK", moment}, {"TZ", "UTC"}};
   // Preloaded into the program, or into the emulator that runs it (which reads the clock
-  // for it); the emulator keeps it from the guest.
+  // for it); the emulator keeps it from the guest. AddressSanitizer would refuse to start
+  // a program with a library preloaded before its own runtime.
+  const char* asan = std::getenv("ASAN_OPTIONS");
   return {{"LD_PRELOAD", VARNOK_TEST_FAKETIME},
           {"FAKETIME", "@" + moment},
           {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-          {"TZ", "UTC"}};
+          {"TZ", "UTC"},
+          {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}};
 }
 
 bool HaveFaketime() {
