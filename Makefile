@@ -1,6 +1,7 @@
 # make play: install what is missing, build, and play varn10 locally.
 # make test: install what is missing, build both configurations, run every test; on an
-#   x86-64 machine also the arm64 and armhf cross builds' tests, under qemu-user.
+#   x86-64 machine also the arm64 and armhf cross builds' tests and armhf's sanitizer
+#   build's, under qemu-user.
 # make install: build, then install under PREFIX (default /usr/local), into DESTDIR if set.
 # make deb: build, then the Debian package build/varnok_<version>_<arch>.deb.
 # make cross ARCH=arm64|armhf: the cross build for a Raspberry Pi's Debian in build-ARCH;
@@ -18,8 +19,13 @@ CROSS_ARCHES := arm64 armhf
 CROSS_ARCH := $(filter-out $(HOST_ARCH),$(ARCH))
 need_arch = $(if $(filter $(CROSS_ARCHES),$(ARCH)),,$(error ARCH=$(ARCH): the cross builds are ARCH=arm64 and ARCH=armhf))
 # make test tests the cross builds too on an x86-64 machine (CI); a Raspberry Pi, or
-# TEST_CROSS= on the command line, tests the native builds only.
+# TEST_CROSS= on the command line, tests the native builds only. Of their sanitizer
+# builds only armhf's: 32-bit is where undefined behaviour differs from x86-64, while
+# arm64's ASan run repeats the native one on another 64-bit machine and its tests alone
+# take longer under qemu-user than all the other cross tests together (make cross-test
+# ARCH=arm64 runs it).
 TEST_CROSS ?= $(if $(filter amd64,$(HOST_ARCH)),arm64 armhf)
+TEST_CROSS_SANITIZE ?= $(filter armhf,$(TEST_CROSS))
 
 .PHONY: deps build build-asan test play bench format clean install deb cross cross-test
 
@@ -37,7 +43,9 @@ build-asan: deps
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
-	@for arch in $(TEST_CROSS); do $(MAKE) --no-print-directory cross-test-$$arch || exit 1; done
+	@for arch in $(TEST_CROSS); do $(MAKE) --no-print-directory cross-test-plain-$$arch || exit 1; done
+	@for arch in $(TEST_CROSS_SANITIZE); do \
+	  $(MAKE) --no-print-directory cross-test-sanitize-$$arch || exit 1; done
 
 # The directories it creates are 0755 whatever the caller's umask.
 install: build
@@ -66,7 +74,8 @@ clean:
 # build-ARCH holds the shipped configuration, build-asan-arm64 and build-ubsan-armhf the
 # sanitizer build (armhf under qemu-user has UBSan only: see cmake/toolchain-armhf.cmake).
 cross_sanitize_dir = $(if $(filter armhf,$1),build-ubsan-$1,build-asan-$1)
-.PHONY: $(foreach a,$(CROSS_ARCHES),cross-deps-$a cross-build-$a cross-sanitize-$a cross-test-$a)
+.PHONY: $(foreach a,$(CROSS_ARCHES),cross-deps-$a cross-build-$a cross-sanitize-$a cross-test-$a \
+  cross-test-plain-$a cross-test-sanitize-$a)
 
 cross:
 	$(need_arch)
@@ -90,6 +99,10 @@ $(CROSS_ARCHES:%=cross-sanitize-%): cross-sanitize-%: cross-deps-%
 	  -DVARNOK_WERROR=ON -DVARNOK_SANITIZE=ON
 	cmake --build $(call cross_sanitize_dir,$*) -j $(JOBS)
 
-$(CROSS_ARCHES:%=cross-test-%): cross-test-%: cross-build-% cross-sanitize-%
+$(CROSS_ARCHES:%=cross-test-plain-%): cross-test-plain-%: cross-build-%
 	cd build-$* && ctest --output-on-failure -j $(JOBS)
+
+$(CROSS_ARCHES:%=cross-test-sanitize-%): cross-test-sanitize-%: cross-sanitize-%
 	cd $(call cross_sanitize_dir,$*) && ctest --output-on-failure -j $(JOBS)
+
+$(CROSS_ARCHES:%=cross-test-%): cross-test-%: cross-test-plain-% cross-test-sanitize-%
