@@ -21,9 +21,10 @@ need_arch = $(if $(filter $(CROSS_ARCHES),$(ARCH)),,$(error ARCH=$(ARCH): the cr
 # make test tests the cross builds too on an x86-64 machine (CI); a Raspberry Pi, or
 # TEST_CROSS= on the command line, tests the native builds only. Of their sanitizer
 # builds only armhf's: 32-bit is where undefined behaviour differs from x86-64, while
-# arm64's ASan run repeats the native one on another 64-bit machine and its tests alone
-# take longer under qemu-user than all the other cross tests together (make cross-test
-# ARCH=arm64 runs it).
+# arm64's ASan run repeats the native one on another 64-bit machine, its tests alone take
+# longer under qemu-user than all the other cross tests together, and each of its doors
+# holds about 450 MB there (one test runs 24 at once): make cross-test ARCH=arm64 runs it,
+# best with few JOBS.
 TEST_CROSS ?= $(if $(filter amd64,$(HOST_ARCH)),arm64 armhf)
 TEST_CROSS_SANITIZE ?= $(filter armhf,$(TEST_CROSS))
 
