@@ -23,8 +23,8 @@ need_arch = $(if $(filter $(CROSS_ARCHES),$(ARCH)),,$(error ARCH=$(ARCH): the cr
 # builds only armhf's: 32-bit is where undefined behaviour differs from x86-64, while
 # arm64's ASan run repeats the native one on another 64-bit machine, its tests alone take
 # longer under qemu-user than all the other cross tests together, and each of its doors
-# holds about 450 MB there (one test runs 24 at once): make cross-test ARCH=arm64 runs it,
-# best with few JOBS.
+# holds about 450 MB there (qemu 7.2's record of ASan's shadow pages; one test runs 24
+# doors at once): make cross-test ARCH=arm64 JOBS=1 runs it in some 12 GB.
 TEST_CROSS ?= $(if $(filter amd64,$(HOST_ARCH)),arm64 armhf)
 TEST_CROSS_SANITIZE ?= $(filter armhf,$(TEST_CROSS))
 
