@@ -245,8 +245,8 @@ for page in varn10 varnkill varnwatch; do
     fail "the packaged $page.6.gz is not the manual page"
 done
 run "$unpacked/usr/games/varn10" --version >/dev/null || fail "the packaged varn10 does not run"
-# The programs are built for the package's architecture: armhf is ARMv7 with the
-# hard-float calling convention (Debian's armhf), and no program of another machine.
+# The programs are built for the package's machine, and for armhf with the hard-float
+# calling convention that armhf means.
 case $arch in
 amd64) machine='x86-64' ;;
 arm64) machine='ARM aarch64' ;;
