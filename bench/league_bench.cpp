@@ -34,6 +34,7 @@
 #include "league/packet.h"
 #include "league/signed_packet.h"
 #include "support/door_process.h"
+#include "support/program_command.h"
 
 namespace {
 
@@ -68,7 +69,9 @@ struct Run {
 
 // varnleague `command` in `dir`, output to /dev/null.
 Run Varnleague(const std::string& build_dir, const fs::path& dir, const char* command) {
-  const std::string program = build_dir + "/varnleague";
+  testing_support::ProgramCommand launch =
+      testing_support::CommandFor(build_dir + "/varnleague", "varnleague", {command});
+  std::vector<char*> argv = launch.Argv();
   const double before = NowMs();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -78,7 +81,7 @@ Run Varnleague(const std::string& build_dir, const fs::path& dir, const char* co
     dup2(null_fd, 1);
     dup2(null_fd, 2);
     setenv("VARNOK_TEST_CLOCK", kClock, 1);
-    execl(program.c_str(), "varnleague", command, static_cast<char*>(nullptr));
+    execv(launch.file.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;

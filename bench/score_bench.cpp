@@ -24,6 +24,7 @@
 #include "game/game_state.h"
 #include "platform/files/files.h"
 #include "support/door_process.h"
+#include "support/program_command.h"
 #include "support/test_door.h"
 
 namespace {
@@ -105,7 +106,9 @@ void ScoreUpdate(int players, int runs) {
 void Varnkill(const std::string& build_dir, int players, int runs) {
   testing_support::TempDir dir("varnok-bench-kill");
   const std::string table = ScoreFileOf(players);
-  const std::string program = build_dir + "/varnkill";
+  testing_support::ProgramCommand command =
+      testing_support::CommandFor(build_dir + "/varnkill", "varnkill");
+  std::vector<char*> argv = command.Argv();
   std::vector<double> times;
   for (int r = 0; r < runs; ++r) {
     dir.Write("VARN.SCR", table);
@@ -118,7 +121,7 @@ void Varnkill(const std::string& build_dir, int players, int runs) {
       dup2(null_fd, 1);
       dup2(null_fd, 2);
       setenv("VARNOK_TEST_CLOCK", "2026-12-22 06:00:00", 1);  // a day that is not the 1st
-      execl(program.c_str(), "varnkill", static_cast<char*>(nullptr));
+      execv(command.file.c_str(), argv.data());
       _exit(127);
     }
     int status = 0;

@@ -117,6 +117,15 @@ Ending Watch(int node, varnwatch::Connection& connection, const watch::Hello& he
   bool have_screen = false;
   int shells_asked = 0;  // F5 presses the door has not answered with a shell yet
   bool open = true;
+  // A change of the terminal's size (SIGWINCH, which curses turns into KEY_RESIZE) is let
+  // in only while the loop waits: one that came while it drew would not end the next wait,
+  // and the new size would go unseen until a key.
+  sigset_t winch;
+  sigset_t waiting;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &winch, &waiting);
+  sigdelset(&waiting, SIGWINCH);
   for (;;) {
     // What has been read: the first frames may have come with the hello.
     int updates = 0;
@@ -168,7 +177,7 @@ Ending Watch(int node, varnwatch::Connection& connection, const watch::Hello& he
     pollfd fds[3] = {{connection.fd(), socket_events, 0},
                      {terminal->KeyboardFd(), POLLIN, 0},
                      {signal_pipe[0], POLLIN, 0}};
-    const int ready = poll(fds, 3, -1);
+    const int ready = ppoll(fds, 3, nullptr, &waiting);
     if (ready < 0 && errno != EINTR)
       return end(1, std::string("varnwatch: ") + std::strerror(errno));
     // A change of the terminal's size interrupts the poll (curses then has KEY_RESIZE).

@@ -14,6 +14,12 @@
 #include <ctime>
 #include <vector>
 
+// Files over 2 GiB, and directories whose entries have 64-bit numbers or offsets (readdir
+// fails on them otherwise), need the 64-bit file interface: on a 32-bit machine the build
+// gives -D_FILE_OFFSET_BITS=64 (see the top CMakeLists.txt).
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8,
+              "off_t and ino_t must be 64 bits wide (-D_FILE_OFFSET_BITS=64)");
+
 namespace platform {
 
 namespace {

@@ -11,6 +11,10 @@
 
 #include "platform/os/civil_days.h"
 
+// The machine's clock reads past 2038-01-19 03:14:07 only with a 64-bit time_t: on a
+// 32-bit machine the build gives -D_TIME_BITS=64 (see the top CMakeLists.txt).
+static_assert(sizeof(time_t) >= 8, "time_t must be 64 bits wide (-D_TIME_BITS=64)");
+
 namespace platform {
 
 namespace {

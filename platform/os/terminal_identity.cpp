@@ -1,6 +1,7 @@
 #include "platform/os/terminal_identity.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,7 +32,8 @@ std::string ReadProcFile(const char* path) {
 }
 
 // The tty_nr field of /proc/self/stat (the controlling terminal's device), 0 when none.
-long ControllingDevice() {
+// Wider than long: a 32-bit long would cut the device number it is compared with.
+long long ControllingDevice() {
   const std::string text = ReadProcFile("/proc/self/stat");
   // The command name is in parentheses and may hold blanks; fields follow the last ')':
   // the state, then the parent, process group, session and terminal numbers.
@@ -41,11 +43,11 @@ long ControllingDevice() {
   while (*at == ' ') ++at;
   if (*at == '\0') return 0;
   while (*at != '\0' && *at != ' ') ++at;  // the state letter
-  long field = 0;
+  long long field = 0;
   for (int i = 0; i < 4; ++i) {
     char* end = nullptr;
     errno = 0;
-    field = std::strtol(at, &end, 10);
+    field = std::strtoll(at, &end, 10);
     if (end == at || errno != 0) return 0;
     at = end;
   }
@@ -58,10 +60,17 @@ bool IsControllingTerminal(int fd) {
   if (fd < 0 || !isatty(fd)) return false;
   const pid_t session = getsid(0);
   if (session > 0 && tcgetsid(fd) == session) return true;
+  // Only the controlling terminal tells its foreground group to a process on its slave
+  // side; any other terminal's slave answers ENOTTY (a master answers anyone, so it does
+  // not count). This holds where the session is not told: qemu-user, which runs our ARM
+  // builds' tests, answers tcgetsid with no session and shows a /proc/self/stat of its
+  // own whose terminal is 0.
+  int pty_number = 0;
+  if (tcgetpgrp(fd) >= 0 && ioctl(fd, TIOCGPTN, &pty_number) != 0) return true;
   struct stat st {};
   if (fstat(fd, &st) != 0) return false;
-  const long device = ControllingDevice();
-  return device != 0 && static_cast<long>(st.st_rdev) == device;
+  const long long device = ControllingDevice();
+  return device != 0 && static_cast<long long>(st.st_rdev) == device;
 }
 
 }  // namespace platform

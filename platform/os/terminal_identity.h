@@ -4,8 +4,9 @@
 // caller's line. These checks tell the local console when it must stay headless.
 namespace platform {
 
-// True when `fd` is the process's controlling terminal (by session, or by the device
-// number the kernel reports for the controlling terminal).
+// True when `fd` is the process's controlling terminal (by session, by the foreground
+// group only the controlling terminal tells, or by the device number the kernel reports
+// for the controlling terminal).
 bool IsControllingTerminal(int fd);
 
 }  // namespace platform

@@ -33,6 +33,7 @@ const std::string kDayLog = std::string("\"12-22-2026\",\"") + kCaller + "\",0\r
 struct Node {
   TempDir dir{"varnok-hardening"};
   std::unique_ptr<DoorProcess> door;
+  int playing_threads = 1;  // see Threads()
 
   void Prepare(const std::string& drop_file_line = "DOOR.SYS") {
     dir.Write("VARN.CFG", drop_file_line + "\r\nLinux BBS\r\nSys\r\nOp\r\n0,9,VARN.BUL\r\n");
@@ -68,17 +69,18 @@ struct Node {
     for (size_t at = log.find(game); at != std::string::npos; at = log.find(game, at + 1)) ++n;
     return n;
   }
-  // The number of threads of the door: one more for each helper blocked waiting for a
-  // lock held elsewhere.
+  // The number of threads of the door's process: one more for each helper blocked waiting
+  // for a lock held elsewhere. Counted from what it has while it plays (one, or two under
+  // qemu-user, whose process has a thread of its own).
   int Threads() const {
     std::ifstream status("/proc/" + std::to_string(door->pid()) + "/status");
     for (std::string line; std::getline(status, line);)
       if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
     return 0;
   }
-  bool WaitForThreads(int count) {
+  bool WaitForHelpers(int helpers) {
     for (int looks = 0; looks < 500; ++looks) {
-      if (Threads() == count) return true;
+      if (Threads() == playing_threads + helpers) return true;
       poll(nullptr, 0, 10);
     }
     return false;
@@ -148,13 +150,14 @@ class LockHeldElsewhere : public ::testing::Test {
     node.Start(options);
     ScriptedCaller caller;
     node.PlayBefore(caller, ScriptedCaller::kFirstTurn);  // the game's files are there
+    node.playing_threads = node.Threads();
     lock_fd = open((node.dir.path() / "VARN.SCR.lock").c_str(), O_RDONLY | O_CREAT, 0644);
     ASSERT_GE(lock_fd, 0);
     ASSERT_EQ(flock(lock_fd, LOCK_EX), 0);
     node.PlayTo(caller, ScriptedCaller::kLastTurn + 1);
     scores_before = node.dir.Read("VARN.SCR");
     node.door->Type(caller.TakeKey());  // ENTER: the door goes to score the game
-    ASSERT_TRUE(node.WaitForThreads(2)) << "the door is not waiting for the lock";
+    ASSERT_TRUE(node.WaitForHelpers(1)) << "the door is not waiting for the lock";
   }
   void TearDown() override {
     if (lock_fd >= 0) close(lock_fd);
@@ -169,7 +172,7 @@ TEST_F(LockHeldElsewhere, AHangUpEndsTheWaitAndTheGameIsStillScored) {
   // The door has given the caller's wait up (its helper stays blocked until the lock is
   // free) and waits again on its way out, to score the finished game once the lock is
   // free, within its short exit deadline.
-  ASSERT_TRUE(node.WaitForThreads(3));
+  ASSERT_TRUE(node.WaitForHelpers(2));
   close(lock_fd);
   lock_fd = -1;
   EXPECT_EQ(node.door->WaitForExit(), 0);

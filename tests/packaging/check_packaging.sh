@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The install and the Debian package, made from the programs already built:
-#   check_packaging.sh BUILD_DIR SOURCE_DIR VERSION
+#   check_packaging.sh BUILD_DIR SOURCE_DIR VERSION [ARCH [EMULATOR WORDS...]]
+# ARCH is the package's Debian architecture (this machine's when not given); a cross
+# build's programs run through the EMULATOR WORDS (qemu-user and its arguments).
 # - `make install`'s own command into a temporary DESTDIR under /usr/local holds exactly
 #   the expected files and modes; the installed programs run from there, the start script
 #   starts a node of the door (CDPATH set or not), varnok-setup makes a door directory
@@ -19,6 +21,10 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 version=$3
+arch=${4:-$(dpkg --print-architecture)}
+emulator=("${@:5}")
+# One of the built programs, run as this machine can run it.
+run() { "${emulator[@]}" "$@"; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/varnok-packaging.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # Modes must not depend on the installing user's umask.
@@ -106,7 +112,7 @@ mkdir "$empty"
 programs="varn10 varnkill varnwatch varnok-setup varnleague"
 for program in $programs; do
   for word in --version --help; do
-    if ! (cd "$empty" && "$prefix/bin/$program" "$word" >"$work/out" 2>"$work/err"); then
+    if ! (cd "$empty" && run "$prefix/bin/$program" "$word" >"$work/out" 2>"$work/err"); then
       fail "$program $word did not exit 0"
     fi
     [ -s "$work/err" ] && fail "$program $word wrote to standard error: $(cat "$work/err")"
@@ -121,7 +127,7 @@ for program in $programs; do
 done
 
 # One summary, once: nothing was done, so nothing is "completed!".
-if (cd "$empty" && "$prefix/bin/varnkill" </dev/null >"$work/out" 2>&1); then
+if (cd "$empty" && run "$prefix/bin/varnkill" </dev/null >"$work/out" 2>&1); then
   printf '%s\n' "Varnok Update Processing" \
     "No Varnok score file (VARN.SCR) here: nothing was changed." >"$work/expected"
   cmp -s "$work/expected" "$work/out" ||
@@ -133,12 +139,14 @@ fi
 # The start script, copied into a door directory, starts node 7 of the door: the drop
 # file named through %PCBNODE% is read, and written back in CR LF lines at the end (the
 # caller's line, standard input, is at its end at once). The directory's path holds
-# "local" and "fd", which are no flags there. Its varn10 is the DESTDIR one. A session of
-# its own keeps a door that went local off the terminal of whoever runs the tests.
+# "local" and "fd", which are no flags there. Its varn10 is the DESTDIR one (behind the
+# emulator's words, if any). A session of its own keeps a door that went local off the
+# terminal of whoever runs the tests.
 door=$work/usr/local/fdoors/varnok
 mkdir -p "$door/node7"
-sed "s|\"/usr/local/bin/varn10\"|\"$prefix/bin/varn10\"|" "$prefix/share/varnok/varn10-node" \
-  >"$door/varn10-node"
+emulated=$(printf '"%s" ' "${emulator[@]}")
+sed "s|\"/usr/local/bin/varn10\"|${emulator[*]:+$emulated}\"$prefix/bin/varn10\"|" \
+  "$prefix/share/varnok/varn10-node" >"$door/varn10-node"
 chmod 755 "$door/varn10-node"
 printf '%s\n' "$door/node%PCBNODE%/DOOR.SYS" "Test BBS" Sys Op "0,3,$door/VARNTOP.ANS" \
   >"$door/VARN.CFG"
@@ -183,7 +191,7 @@ fi
 
 # varnok-setup, installed, makes a door directory from the installed files and names the
 # installed programs in the BBS's settings.
-if (cd "$work" && "$prefix/bin/varnok-setup" --bbs synchronet --nodes 2 \
+if (cd "$work" && run "$prefix/bin/varnok-setup" --bbs synchronet --nodes 2 \
   --drop-file /sbbs/node%N/DOOR32.SYS --bbs-name "Test BBS" --sysop "Sys Op" \
   "$work/setup-door" >"$work/out" 2>"$work/err"); then
   cmp -s "$prefix/share/varnok/VARN.ANS" "$work/setup-door/VARN.ANS" ||
@@ -231,7 +239,6 @@ done
 
 # --- The Debian package ------------------------------------------------------------------
 note "make deb"
-arch=$(dpkg --print-architecture)
 deb=$work/pkg/varnok_${version}_${arch}.deb
 cpack -G DEB -B "$work/pkg" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 || {
   cat "$work/cpack.log"
@@ -310,7 +317,7 @@ for page in varn10 varnkill varnwatch varnok-setup varnleague; do
   gzip -dc "$unpacked/usr/share/man/man6/$page.6.gz" | cmp -s - "$source/packaging/$page.6" ||
     fail "the packaged $page.6.gz is not the manual page"
 done
-"$unpacked/usr/bin/varn10" --version >/dev/null || fail "the packaged varn10 does not run"
+run "$unpacked/usr/bin/varn10" --version >/dev/null || fail "the packaged varn10 does not run"
 
 # The copyright file is machine-readable (DEP-5) and gives the Expat licence, whose text
 # is the LICENSE at the top of the source.
@@ -323,6 +330,24 @@ sed -n '/^License: Expat$/,$p' "$copyright" | sed -n '/^ /p' | sed 's/^ //; s/^\
   >"$work/expat"
 sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" >"$work/license"
 same "the copyright file's licence text against LICENSE" "$work/license" "$work/expat"
+
+# The programs are built for the package's machine, and for armhf with the hard-float
+# calling convention that armhf means.
+case $arch in
+amd64) machine='x86-64' ;;
+arm64) machine='ARM aarch64' ;;
+armhf) machine='ARM, EABI5' ;;
+*) machine='' ;;
+esac
+for program in $programs; do
+  binary=$unpacked/usr/bin/$program
+  if [ -n "$machine" ] && ! file -b "$binary" | grep -q "$machine"; then
+    fail "the packaged $program is not for $arch: $(file -b "$binary")"
+  fi
+  if [ "$arch" = armhf ] && ! readelf -A "$binary" | grep -q 'Tag_ABI_VFP_args: VFP registers'; then
+    fail "the packaged $program does not pass floating-point values in VFP registers"
+  fi
+done
 
 # Debian's hardening flags in every program. Control-flow protection cannot show in a
 # program's notes: Debian 12's C start-up files carry no CET note, so the linker leaves
@@ -362,6 +387,10 @@ if [ "$(id -u)" -eq 0 ]; then
   droot=$work/dpkg-root
   mkdir -p "$droot/var/lib/dpkg/info" "$droot/var/lib/dpkg/updates" "$droot/var/lib/dpkg/triggers"
   touch "$droot/var/lib/dpkg/status"
+  # A package of another architecture goes into a root that has it as a foreign one.
+  if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+    dpkg --root="$droot" --add-architecture "$arch"
+  fi
   # The empty root has no libc6 and no ncurses: the dependencies are not the point here.
   if dpkg --root="$droot" --force-depends -i "$deb" >"$work/dpkg.log" 2>&1; then
     (cd "$droot" && find . -mindepth 1 -path ./var -prune -o -printf '%m %y %P\n' |
@@ -370,7 +399,7 @@ if [ "$(id -u)" -eq 0 ]; then
       >"$work/expected-dpkg"
     same "the files dpkg installed" "$work/expected-dpkg" "$work/actual-dpkg"
     # The package's varnok-setup finds the package's shared files beside its programs.
-    if "$droot/usr/bin/varnok-setup" --bbs enigma --nodes 1 \
+    if run "$droot/usr/bin/varnok-setup" --bbs enigma --nodes 1 \
       --drop-file /opt/enigma-bbs/drop/node%N/door32.sys --bbs-name "Test BBS" \
       --sysop "Sys Op" "$work/deb-door" >"$work/out" 2>"$work/err"; then
       cmp -s "$droot/usr/share/varnok/VARN.ANS" "$work/deb-door/VARN.ANS" ||

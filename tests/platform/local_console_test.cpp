@@ -321,6 +321,7 @@ TEST(TerminalIdentityTest, APtyThatIsNotOursIsNotTheControllingTerminal) {
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   ASSERT_GE(slave, 0);
   EXPECT_FALSE(platform::IsControllingTerminal(slave));
+  EXPECT_FALSE(platform::IsControllingTerminal(master));  // tells its group to anyone
   EXPECT_FALSE(platform::IsControllingTerminal(-1));
   close(slave);
   close(master);

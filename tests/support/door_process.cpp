@@ -23,6 +23,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "support/program_command.h"
+
 namespace testing_support {
 
 namespace {
@@ -217,28 +219,16 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
   }
 
   // Everything the child needs is prepared before fork: it only calls what is safe there.
-  std::vector<std::string> env_lines;
-  for (const auto& [name, value] : options.env) env_lines.push_back(name + "=" + value);
-  if (options.clock_control) env_lines.push_back("VARNOK_TEST_CLOCK_FD=3");
-  std::vector<char*> envp;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    bool overridden = name == "VARNOK_TEST_CLOCK_FD";
-    for (const auto& [n, v] : options.env) overridden = overridden || n == name;
-    if (!overridden) envp.push_back(*e);
-  }
-  for (std::string& line : env_lines) envp.push_back(line.data());
-  envp.push_back(nullptr);
+  std::map<std::string, std::string> set = options.env;
+  if (options.clock_control) set["VARNOK_TEST_CLOCK_FD"] = "3";
+  ChildEnvironment env = EnvironmentWith(set, {"VARNOK_TEST_CLOCK_FD"});
+  std::vector<char*> envp = env.Envp();
   std::vector<std::string> words = options.args;
   for (std::string& w : words) {
     if (const size_t at = w.find("{srvPort}"); at != std::string::npos) w.replace(at, 9, port);
   }
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>("varn10"));
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  const std::string program = options.program.string();
+  ProgramCommand command = CommandFor(options.program, "varn10", words);
+  std::vector<char*> argv = command.Argv();
   const std::string directory = options.directory.string();
   const bool pty = options.line == LineKind::kPty;
 
@@ -279,7 +269,7 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
     if (inherited && clock_in < 0) close(3);
     if (inherited) close(4);
     if (chdir(directory.c_str()) != 0) _exit(127);
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(command.file.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   if (child_side >= 0) close(child_side);

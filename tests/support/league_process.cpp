@@ -11,6 +11,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "support/program_command.h"
+
 namespace testing_support {
 
 namespace {
@@ -68,20 +70,10 @@ LeagueProcess::LeagueProcess(const LeagueOptions& options) {
   const std::string program = options.program.empty()
                                   ? std::string(VARNOK_BUILD_DIR) + "/varnleague"
                                   : options.program.string();
-  std::vector<std::string> env_lines;
-  for (const auto& [name, value] : options.env) env_lines.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    if (!options.env.count(name)) envp.push_back(*e);
-  }
-  for (std::string& line : env_lines) envp.push_back(line.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> words = options.args;
-  std::vector<char*> argv{const_cast<char*>("varnleague")};
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  ChildEnvironment env = EnvironmentWith(options.env);
+  std::vector<char*> envp = env.Envp();
+  ProgramCommand command = CommandFor(program, "varnleague", options.args);
+  std::vector<char*> argv = command.Argv();
   const std::string directory = options.directory.string();
 
   pid_ = fork();
@@ -93,7 +85,7 @@ LeagueProcess::LeagueProcess(const LeagueOptions& options) {
     dup2(err_fd_, 2);
     close_range(3, ~0U, 0);
     if (chdir(directory.c_str()) != 0) _exit(127);
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(command.file.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "support/door_process.h"
+#include "support/program_command.h"
 
 namespace testing_support {
 
@@ -21,24 +22,18 @@ namespace {
 
 // Everything the child needs, made before fork: it only calls what is safe there.
 struct Exec {
-  std::vector<std::string> env_lines, words;
+  ChildEnvironment env;
+  ProgramCommand command;
   std::vector<char*> envp, argv;
 };
 
 void Prepare(const ProgramRun& run, Exec& exec) {
   std::map<std::string, std::string> env = run.env;
   if (run.on_terminal && !env.count("TERM")) env["TERM"] = "xterm";
-  for (const auto& [name, value] : env) exec.env_lines.push_back(name + "=" + value);
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (!env.count(entry.substr(0, entry.find('=')))) exec.envp.push_back(*e);
-  }
-  for (std::string& line : exec.env_lines) exec.envp.push_back(line.data());
-  exec.envp.push_back(nullptr);
-  exec.words.push_back(run.program.filename().string());
-  exec.words.insert(exec.words.end(), run.args.begin(), run.args.end());
-  for (std::string& word : exec.words) exec.argv.push_back(word.data());
-  exec.argv.push_back(nullptr);
+  exec.env = EnvironmentWith(env);
+  exec.envp = exec.env.Envp();
+  exec.command = CommandFor(run.program, run.program.filename().string(), run.args);
+  exec.argv = exec.command.Argv();
 }
 
 void WriteAll(int fd, const std::string& bytes) {
@@ -68,7 +63,6 @@ ProgramResult RunProgram(const ProgramRun& run) {
              pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe");
   }
-  const std::string program = run.program.string();
   const std::string directory = run.directory.string();
 
   pid_t pid = fork();
@@ -84,7 +78,7 @@ ProgramResult RunProgram(const ProgramRun& run) {
     }
     close_range(3, ~0U, 0);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
-    execve(program.c_str(), exec.argv.data(), exec.envp.data());
+    execve(exec.command.file.c_str(), exec.argv.data(), exec.envp.data());
     _exit(127);
   }
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));

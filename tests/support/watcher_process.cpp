@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "support/door_process.h"
+#include "support/program_command.h"
 
 namespace testing_support {
 
@@ -27,21 +28,11 @@ WatcherProcess::WatcherProcess(const WatcherOptions& options) {
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
   fcntl(master, F_SETFD, FD_CLOEXEC);
 
-  std::vector<std::string> env_lines = {"TERM=xterm-256color", "SHELL=/bin/sh", "LANG=C.UTF-8"};
-  std::vector<char*> envp;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    if (name != "TERM" && name != "SHELL" && name != "LANG" && name != "LC_ALL") envp.push_back(*e);
-  }
-  for (std::string& line : env_lines) envp.push_back(line.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> words = options.args;
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>("varnwatch"));
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  const std::string program = options.program.string();
+  ChildEnvironment env = EnvironmentWith(
+      {{"TERM", "xterm-256color"}, {"SHELL", "/bin/sh"}, {"LANG", "C.UTF-8"}}, {"LC_ALL"});
+  std::vector<char*> envp = env.Envp();
+  ProgramCommand command = CommandFor(options.program, "varnwatch", options.args);
+  std::vector<char*> argv = command.Argv();
   const std::string directory = options.directory.string();
   const uid_t uid = options.uid;
 
@@ -61,7 +52,7 @@ WatcherProcess::WatcherProcess(const WatcherOptions& options) {
       _exit(126);
     }
     if (chdir(directory.c_str()) != 0) _exit(125);
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(command.file.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(slave);
