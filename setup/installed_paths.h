@@ -18,6 +18,8 @@ struct InstalledPaths {
 InstalledPaths PathsBeside(const fs::path& executable);
 
 // This program's own file (/proc/self/exe); throws SetupError when it cannot be read.
-fs::path ThisExecutable();
+// When that is the dynamic loader, which started the program as `ld.so PROGRAM` (as the
+// cross builds' tests run it under qemu-user), the program is `argv0`.
+fs::path ThisExecutable(const char* argv0);
 
 }  // namespace setup

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     return *answered;
   try {
     setup::RunContext context;
-    context.paths = setup::PathsBeside(setup::ThisExecutable());
+    context.paths = setup::PathsBeside(setup::ThisExecutable(argv[0]));
     context.current_directory = std::filesystem::current_path();
     context.today = common::DateText(platform::MakeClockFromEnvironment()->Now());
     context.as_root = geteuid() == 0;
