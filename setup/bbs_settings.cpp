@@ -146,9 +146,9 @@ std::string Enigma(const Recipe& r) {
     out += Prose(
                "Or with io: socket, these two lines in place of args and io: ENiGMA½ then writes "
                "handle -1 into DOOR32.SYS and gives the door a TCP port, which the door connects "
-               "to on 127.0.0.1 (plain bytes, hence NOTELNET):") +
+               "to on 127.0.0.1 (plain bytes: the telnet is ENiGMA½'s):") +
            "      args: [ \"" + r.directory +
-           "/VARN{node}.CFG\", \"PORT={srvPort}\", \"NOTELNET\" ]\n"
+           "/VARN{node}.CFG\", \"PORT={srvPort}\" ]\n"
            "      io: socket\n";
   return out;
 }

@@ -66,7 +66,7 @@ TEST(BbsSettings, EveryBbsAndDropFile) {
        {"      dropFileType: DOOR32\n", "      cmd: /usr/bin/varn10\n",
         "      args: [ \"/srv/doors/varnok/VARN{node}.CFG\", \"FD\" ]\n",
         "      cwd: /srv/doors/varnok\n", "      io: stdio\n",
-        "      args: [ \"/srv/doors/varnok/VARN{node}.CFG\", \"PORT={srvPort}\", \"NOTELNET\" ]\n",
+        "      args: [ \"/srv/doors/varnok/VARN{node}.CFG\", \"PORT={srvPort}\" ]\n",
         "      io: socket\n", "@menu:doorVarnok"},
        {}},
       {"ENiGMA, DORINFO",
