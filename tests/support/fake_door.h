@@ -39,8 +39,9 @@ class FakeDoor {
   // flood: waits until a watcher that has taken thousands of updates no longer takes
   // what the door sends (its side of the socket full), reading the watcher's terminal
   // meanwhile (a terminal nobody reads would hold it up instead). False when that did
-  // not happen within `timeout_ms`.
-  bool WaitUntilStalled(WatcherProcess& watcher, int timeout_ms = 10000);
+  // not happen within `timeout_ms` (long: a sanitizer build under qemu-user on two CPUs
+  // takes its thousands of updates slowly; a watcher that never stalls still fails).
+  bool WaitUntilStalled(WatcherProcess& watcher, int timeout_ms = 60000);
 
   // Ends the fake door. What watchers did until then: the connections made to it and the
   // bytes they sent (all of what a watcher that has ended sent).
