@@ -5,27 +5,19 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
-#include "support/league_process.h"
+#include "support/door_process.h"
 
 namespace e2e {
 
 namespace {
 
 constexpr const char* kBinkd = "/usr/sbin/binkd";
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // binkd with `args`, standard output and error into `output` (a pipe's end or a file).
 pid_t StartBinkd(const std::vector<std::string>& args, int output) {
@@ -92,13 +84,12 @@ BinkdNode::BinkdNode(fs::path folder, std::string address, int port, fs::path ou
 BinkdNode::~BinkdNode() {
   if (server_ > 0) {
     kill(-server_, SIGTERM);
-    if (testing_support::WaitForProcess(server_, server_pidfd_, 5000) < 0 && server_ > 0) {
+    if (testing_support::ReapChild(server_, 5000) < 0 && server_ > 0) {
       kill(-server_, SIGKILL);
       waitpid(server_, nullptr, 0);
     }
   }
-  for (const int fd : {server_pidfd_, server_output_})
-    if (fd >= 0) close(fd);
+  if (server_output_ >= 0) close(server_output_);
 }
 
 bool BinkdNode::StartServer(int timeout_ms) {
@@ -107,11 +98,10 @@ bool BinkdNode::StartServer(int timeout_ms) {
   server_ = StartBinkd({"-s", config_.string()}, fds[1]);
   close(fds[1]);
   server_output_ = fds[0];
-  server_pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, server_, 0));
   // Its console log says when it listens; the wait blocks on the pipe.
-  const int64_t deadline = NowMs() + timeout_ms;
+  const int64_t deadline = testing_support::MonotonicNowMs() + timeout_ms;
   while (log_.find("servmgr listen on") == std::string::npos) {
-    const int64_t left = deadline - NowMs();
+    const int64_t left = deadline - testing_support::MonotonicNowMs();
     if (left <= 0) return false;
     pollfd p{server_output_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left)) <= 0) return false;
@@ -131,13 +121,11 @@ int BinkdNode::Poll(const std::string& address, int timeout_ms) {
   if (fd < 0) return -1;
   pid_t pid = StartBinkd({"-p", "-P", address, config_.string()}, fd);
   close(fd);
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  const int code = testing_support::WaitForProcess(pid, pidfd, timeout_ms);
+  const int code = testing_support::ReapChild(pid, timeout_ms);
   if (pid > 0) {
     kill(-pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
-  if (pidfd >= 0) close(pidfd);
   std::ifstream in(output);
   log_ += std::string(std::istreambuf_iterator<char>(in), {});
   return code;

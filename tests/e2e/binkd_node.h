@@ -43,7 +43,6 @@ class BinkdNode {
   fs::path config_;
   std::string log_;
   pid_t server_ = -1;
-  int server_pidfd_ = -1;
   int server_output_ = -1;
 };
 

@@ -393,19 +393,29 @@ int DoorProcess::WaitForExit(int timeout_ms) {
 }
 
 int ReapChild(pid_t& pid, int timeout_ms) {
+  if (pid < 0) return -1;
   const int64_t deadline = MonotonicNowMs() + timeout_ms;
+  // The wait blocks on a pidfd, readable once the child has ended.
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  int code = -1;
   for (;;) {
-    if (pid < 0) return -1;
     int status = 0;
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
       pid = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
     }
-    if (MonotonicNowMs() >= deadline) return -1;
-    // Nothing to poll once the line is gone: a short pause between looks.
-    poll(nullptr, 0, 2);
+    const int64_t left = deadline - MonotonicNowMs();
+    if (left <= 0) break;
+    pollfd p{pidfd, POLLIN, 0};
+    // Without a pidfd (an old kernel) nothing can be waited on: a short pause between looks.
+    if (pidfd < 0)
+      poll(nullptr, 0, 2);
+    else
+      poll(&p, 1, static_cast<int>(left));
   }
+  if (pidfd >= 0) close(pidfd);
+  return code;
 }
 
 int DoorProcess::Reap(int timeout_ms) {

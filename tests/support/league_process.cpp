@@ -1,27 +1,19 @@
 #include "support/league_process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <stdexcept>
 
+#include "support/door_process.h"
 #include "support/program_command.h"
 
 namespace testing_support {
 
 namespace {
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 std::string ReadAll(int fd) {
   std::string out;
@@ -37,31 +29,6 @@ std::string ReadAll(int fd) {
 }
 
 }  // namespace
-
-int WaitForProcess(pid_t& pid, int pidfd, int timeout_ms) {
-  const int64_t deadline = NowMs() + timeout_ms;
-  while (pid > 0) {
-    int status = 0;
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) {
-      pid = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    const int64_t left = deadline - NowMs();
-    if (left <= 0) return -1;
-    pollfd p{pidfd, POLLIN, 0};
-    if (pidfd < 0) {
-      // No pidfd on this kernel: waitpid blocks, the deadline is not kept.
-      if (waitpid(pid, &status, 0) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      return -1;
-    }
-    poll(&p, 1, static_cast<int>(left));
-  }
-  return -1;
-}
 
 LeagueProcess::LeagueProcess(const LeagueOptions& options) {
   out_fd_ = memfd_create("varnleague-out", MFD_CLOEXEC);
@@ -88,7 +55,6 @@ LeagueProcess::LeagueProcess(const LeagueOptions& options) {
     execve(command.file.c_str(), argv.data(), envp.data());
     _exit(127);
   }
-  pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 }
 
 LeagueProcess::~LeagueProcess() {
@@ -96,12 +62,12 @@ LeagueProcess::~LeagueProcess() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  for (int fd : {pidfd_, out_fd_, err_fd_})
+  for (int fd : {out_fd_, err_fd_})
     if (fd >= 0) close(fd);
 }
 
 int LeagueProcess::Wait(int timeout_ms) {
-  return WaitForProcess(pid_, pidfd_, timeout_ms);
+  return ReapChild(pid_, timeout_ms);
 }
 
 void LeagueProcess::Kill(int signal_number) {

@@ -37,7 +37,6 @@ class LeagueProcess {
 
  private:
   pid_t pid_ = -1;
-  int pidfd_ = -1;
   int out_fd_ = -1;
   int err_fd_ = -1;
 };
@@ -51,9 +50,5 @@ struct LeagueResult {
 // Runs varnleague to its end.
 LeagueResult RunLeague(const fs::path& directory, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env = {}, int timeout_ms = 30000);
-
-// Waits for the process behind a pidfd to end: its exit code, 128 + signal, or -1 when it
-// did not end in time (`pid` is -1 once reaped).
-int WaitForProcess(pid_t& pid, int pidfd, int timeout_ms);
 
 }  // namespace testing_support
