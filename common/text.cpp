@@ -50,8 +50,7 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 std::string WithoutControlBytes(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = '?';
+    if (IsControlByte(c)) c = '?';
   }
   return out;
 }

@@ -16,6 +16,12 @@ std::string ToLower(std::string_view text);  // A-Z only
 // the empty rest after a final line end does not. A lone CR inside a line stays.
 std::vector<std::string> SplitLines(std::string_view bytes);
 
+// A control byte (0..31 and 127): what no name may hold.
+constexpr bool IsControlByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 32 || byte == 127;
+}
+
 // The text with every control byte (0..31 and 127) replaced by "?". What a caller's name
 // may hold: the game's files keep any other byte exactly, and a name so cleaned can
 // neither break a record apart (CR, LF, the DOS end-of-file mark) nor drive another

@@ -22,8 +22,7 @@ std::string Text(const std::string& value, size_t limit, size_t line, const char
   if (value.size() > limit)
     Fail(line, std::string(what) + " is longer than " + std::to_string(limit) + " bytes");
   for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) Fail(line, std::string(what) + " holds a control character");
+    if (common::IsControlByte(c)) Fail(line, std::string(what) + " holds a control character");
   }
   return value;
 }

@@ -83,11 +83,6 @@ Address AddressField(std::string_view text, const Lines& lines, std::string_view
   return *address;
 }
 
-bool IsControl(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 32 || byte == 127;
-}
-
 void CheckName(std::string_view text, size_t limit, const Lines& lines, std::string_view what) {
   if (text.empty()) lines.Bad(what);
   if (text.size() > limit)
@@ -262,7 +257,7 @@ Standings ParseStandings(std::string_view body,
     if (!dates.Holds(e.date)) lines.Bad("entry (date)");
     e.name = rest;
     CheckName(e.name, kMaxPlayerName, lines, "player name");
-    if (std::any_of(e.name.begin(), e.name.end(), IsControl)) {
+    if (std::any_of(e.name.begin(), e.name.end(), common::IsControlByte)) {
       cleaned.push_back(common::WithoutControlBytes(e.name));
       e.name = cleaned.back();
     }

@@ -12,10 +12,6 @@ namespace setup {
 
 namespace {
 
-bool IsControlByte(unsigned char c) {
-  return c < 0x20 || c == 0x7f;
-}
-
 // The next code point of strictly formed UTF-8 at `at` (moved past it); nullopt for a
 // malformed, overlong or surrogate sequence.
 std::optional<char32_t> NextCodePoint(std::string_view text, size_t& at) {
@@ -70,7 +66,7 @@ std::string NameForDoor(std::string_view utf8, std::string_view what, size_t max
       throw SetupError(label + " holds a control character (" + CodePointName(*cp) + ")");
     const auto byte = common::UnicodeToCp437(*cp);
     // A glyph of the PC's control range (a smiling face is byte 1) is no printable byte.
-    if (!byte || IsControlByte(*byte))
+    if (!byte || common::IsControlByte(static_cast<char>(*byte)))
       throw SetupError(label + " holds " + CodePointName(*cp) +
                        ", which code page 437 (the door's character set) has not");
     cp437 += static_cast<char>(*byte);
@@ -86,7 +82,7 @@ void CheckConfigPath(std::string_view path, std::string_view what) {
   const std::string label(what);
   if (path.empty()) throw SetupError(label + " is empty");
   for (const char c : path)
-    if (IsControlByte(static_cast<unsigned char>(c)))
+    if (common::IsControlByte(c))
       throw SetupError(label + " holds a control character (a line end, a tab, ...)");
   if (path.front() == ' ' || path.back() == ' ')
     throw SetupError(label + " begins or ends with a blank");

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/cp437.h"
+#include "common/text.h"
 
 namespace varnwatch {
 
@@ -10,7 +11,7 @@ namespace {
 
 // One byte as the sysop sees it, and the columns it takes.
 size_t AppendVisible(std::string& out, uint8_t byte) {
-  if (byte < 32 || byte == 127) {
+  if (common::IsControlByte(static_cast<char>(byte))) {
     out += '^';
     out += static_cast<char>(byte == 127 ? '?' : byte + 64);
     return 2;
