@@ -162,17 +162,17 @@ int WatchFolder::Connect(const std::string& name, std::string& why, bool& no_doo
                   : path + ": " + std::strerror(error);
     return -1;
   }
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer) {
+  const int64_t peer = platform::PeerUid(fd);
+  if (peer < 0) {
     close(fd);
     why = "cannot tell who answers on " + path;
     return -1;
   }
-  if (!Trusted(peer.uid)) {
+  if (!Trusted(static_cast<uid_t>(peer))) {
     close(fd);
-    why = Distrust("the door answering on " + path + " runs as " + UserName(peer.uid) +
-                   ", not as " + Whom() + ": not a door to trust");
+    why = Distrust("the door answering on " + path + " runs as " +
+                   UserName(static_cast<uid_t>(peer)) + ", not as " + Whom() +
+                   ": not a door to trust");
     return -1;
   }
   return fd;
