@@ -428,17 +428,21 @@ int DoorProcess::UnreadBytes() const {
   return bytes;
 }
 
-std::string DoorProcess::StandardError() const {
+std::string ReadFromStart(int fd) {
   std::string out;
-  if (stderr_fd_ < 0) return out;
+  if (fd < 0) return out;
   char buf[4096];
   for (off_t at = 0;;) {
-    const ssize_t n = pread(stderr_fd_, buf, sizeof buf, at);
+    const ssize_t n = pread(fd, buf, sizeof buf, at);
     if (n <= 0) break;
     out.append(buf, static_cast<size_t>(n));
     at += n;
   }
   return out;
+}
+
+std::string DoorProcess::StandardError() const {
+  return ReadFromStart(stderr_fd_);
 }
 
 int64_t DoorProcess::CpuMicros() const {

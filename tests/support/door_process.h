@@ -95,6 +95,8 @@ class TempDir {
 };
 
 int64_t MonotonicNowMs();
+// All that a file (a memfd a child wrote its output into) holds, from its start; "" for -1.
+std::string ReadFromStart(int fd);
 // Waits up to `timeout_ms` for child `pid` to end, blocking on its pidfd: its exit code, 128 +
 // signal when killed, -1 when it did not end in time. `pid` becomes -1 once it is reaped.
 int ReapChild(pid_t& pid, int timeout_ms);

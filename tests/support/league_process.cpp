@@ -13,23 +13,6 @@
 
 namespace testing_support {
 
-namespace {
-
-std::string ReadAll(int fd) {
-  std::string out;
-  if (fd < 0) return out;
-  char buf[4096];
-  for (off_t at = 0;;) {
-    const ssize_t n = pread(fd, buf, sizeof buf, at);
-    if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
-    at += n;
-  }
-  return out;
-}
-
-}  // namespace
-
 LeagueProcess::LeagueProcess(const LeagueOptions& options) {
   out_fd_ = memfd_create("varnleague-out", MFD_CLOEXEC);
   err_fd_ = memfd_create("varnleague-err", MFD_CLOEXEC);
@@ -75,11 +58,11 @@ void LeagueProcess::Kill(int signal_number) {
 }
 
 std::string LeagueProcess::StandardOutput() const {
-  return ReadAll(out_fd_);
+  return ReadFromStart(out_fd_);
 }
 
 std::string LeagueProcess::StandardError() const {
-  return ReadAll(err_fd_);
+  return ReadFromStart(err_fd_);
 }
 
 LeagueResult RunLeague(const fs::path& directory, const std::vector<std::string>& args,
