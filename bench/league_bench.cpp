@@ -27,12 +27,12 @@
 
 #include "bench/bench_report.h"
 #include "common/score_file.h"
-#include "league/inbound.h"
-#include "league/keys.h"
-#include "league/league_files.h"
-#include "league/limits.h"
-#include "league/packet.h"
-#include "league/signed_packet.h"
+#include "league/mail/inbound.h"
+#include "league/packet/keys.h"
+#include "league/files/league_files.h"
+#include "league/files/limits.h"
+#include "league/packet/packet.h"
+#include "league/packet/signed_packet.h"
 #include "support/door_process.h"
 #include "support/program_command.h"
 

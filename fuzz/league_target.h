@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "league/config.h"
-#include "league/failure.h"
-#include "league/hub_state.h"
-#include "league/league_files.h"
-#include "league/members.h"
-#include "league/packet.h"
-#include "league/signed_packet.h"
+#include "league/files/config.h"
+#include "league/files/failure.h"
+#include "league/hub/hub_state.h"
+#include "league/files/league_files.h"
+#include "league/hub/members.h"
+#include "league/packet/packet.h"
+#include "league/packet/signed_packet.h"
 
 namespace varnok_fuzz::league_target {
 

@@ -12,7 +12,7 @@
 #include "door/display.h"
 #include "door/draw.h"
 #include "door/input.h"
-#include "league/league_files.h"
+#include "league/files/league_files.h"
 #include "platform/files/files.h"
 
 namespace game {

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "common/text.h"
-#include "league/config.h"
-#include "league/inbound.h"
-#include "league/keys.h"
-#include "league/outbound.h"
-#include "league/packet.h"
-#include "league/signed_packet.h"
+#include "league/files/config.h"
+#include "league/mail/inbound.h"
+#include "league/packet/keys.h"
+#include "league/mail/outbound.h"
+#include "league/packet/packet.h"
+#include "league/packet/signed_packet.h"
 #include "support/door_process.h"
 #include "support/league_process.h"
 

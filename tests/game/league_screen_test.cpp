@@ -6,7 +6,7 @@
 
 #include "door/door.h"
 #include "game/league_screen.h"
-#include "league/league_files.h"
+#include "league/files/league_files.h"
 #include "tests/game/data_file_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The files a member keeps for its door, as the door reads them.
 #include <gtest/gtest.h>
 
-#include "league/league_files.h"
+#include "league/files/league_files.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "common/date_time.h"
 #include "common/score_file.h"
 #include "common/text.h"
-#include "league/commands.h"
-#include "league/config.h"
-#include "league/event_log.h"
-#include "league/keys.h"
-#include "league/outbound.h"
+#include "league/front/commands.h"
+#include "league/files/config.h"
+#include "league/run/event_log.h"
+#include "league/packet/keys.h"
+#include "league/mail/outbound.h"
 #include "platform/os/clock.h"
 
 namespace league_test {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "league/delivery.h"
-#include "league/failure.h"
-#include "league/hub_store.h"
-#include "league/inbound.h"
-#include "league/league_files.h"
-#include "league/limits.h"
-#include "league/packet.h"
-#include "league/signed_packet.h"
+#include "league/hub/delivery.h"
+#include "league/files/failure.h"
+#include "league/hub/hub_store.h"
+#include "league/mail/inbound.h"
+#include "league/files/league_files.h"
+#include "league/files/limits.h"
+#include "league/packet/packet.h"
+#include "league/packet/signed_packet.h"
 #include "tests/league/league_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "league/limits.h"
-#include "league/local_standings.h"
-#include "league/merge.h"
+#include "league/files/limits.h"
+#include "league/member/local_standings.h"
+#include "league/packet/merge.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "league/config.h"
-#include "league/failure.h"
-#include "league/inbound.h"
-#include "league/outbound.h"
+#include "league/files/config.h"
+#include "league/files/failure.h"
+#include "league/mail/inbound.h"
+#include "league/mail/outbound.h"
 #include "tests/league/league_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "league/failure.h"
-#include "league/limits.h"
-#include "league/packet.h"
+#include "league/files/failure.h"
+#include "league/files/limits.h"
+#include "league/packet/packet.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "league/failure.h"
-#include "league/keys.h"
-#include "league/signed_packet.h"
+#include "league/files/failure.h"
+#include "league/packet/keys.h"
+#include "league/packet/signed_packet.h"
 #include "tests/league/league_fixture.h"
 
 namespace {

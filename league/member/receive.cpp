@@ -1,0 +1,65 @@
+// varnleague receive: league tables from the mailer's inbound.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "league/files/failure.h"
+#include "league/files/limits.h"
+#include "league/mail/inbound.h"
+#include "league/member/board_files.h"
+#include "league/member/member_commands.h"
+#include "league/packet/keys.h"
+#include "league/packet/open_packet.h"
+#include "league/run/run_lock.h"
+
+namespace league {
+
+std::string RunReceive(const LeagueConfig& config, platform::Clock& clock, EventLog& log) {
+  if (config.IsHub()) return "this board is the hub: varnleague hub keeps its table";
+  const auto lock = TakeRunLock(clock);
+  const PublicKey hub_key = ReadPublicKeyFile(config.hub_key);
+  const common::CivilTime now = clock.Now();
+  const uint64_t kept = KeptTableSequence(config);
+
+  std::optional<Table> best;
+  std::vector<fs::path> taken;  // removed from the inbound once the best one is kept
+  size_t refused = 0;
+  for (const fs::path& file : ListInbound(config.inbound, config.league, kTableExtension)) {
+    const std::string name = file.filename().string();
+    try {
+      Table table = OpenTable(ReadBounded(file, kMaxPacketBytes), hub_key, config, now);
+      taken.push_back(file);
+      const uint64_t newest = best ? std::max(best->sequence, kept) : kept;
+      if (table.sequence <= newest) {
+        log.Line("ignored " + name + ": table " + std::to_string(table.sequence) +
+                 " is not newer than " + std::to_string(newest));
+        continue;
+      }
+      best = std::move(table);
+    } catch (const Refused& r) {
+      const fs::path moved = MoveToBad(file);
+      log.Line("refused " + name + " (now " + moved.string() + "): " + r.what());
+      ++refused;
+    }
+  }
+  std::string summary;
+  if (best) {
+    KeepTable(*best, config, now);
+    summary = "took the league table of " + MonthText(best->month) + " (sequence " +
+              std::to_string(best->sequence) + ", " + std::to_string(best->entries.size()) +
+              " players)";
+    log.Line(summary);
+  } else {
+    summary = "no new league table";
+  }
+  log.Flush();
+  for (const fs::path& file : taken)
+    if (unlink(file.c_str()) != 0 && errno != ENOENT)
+      throw Failure("cannot remove " + file.string() +
+                    " from the inbound: " + std::strerror(errno));
+  if (refused > 0) summary += "; " + std::to_string(refused) + " refused (see VARNLEAG.LOG, bad/)";
+  return summary;
+}
+
+}  // namespace league

@@ -1,0 +1,36 @@
+#include "league/run/event_log.h"
+
+#include "common/basic_error.h"
+#include "common/date_time.h"
+#include "common/text.h"
+#include "league/files/failure.h"
+#include "platform/files/files.h"
+
+namespace league {
+
+EventLog::~EventLog() {
+  try {
+    Flush();
+  } catch (...) {
+  }
+}
+
+void EventLog::Line(std::string_view text) {
+  const common::CivilTime now = clock_.Now();
+  std::string line = common::DateText(now) + " " + common::TimeText(now) + " " + command_ + ": " +
+                     common::WithoutControlBytes(text);
+  pending_ += line + "\r\n";
+  all_.push_back(std::move(line));
+}
+
+void EventLog::Flush() {
+  if (pending_.empty()) return;
+  try {
+    platform::AppendToFile(platform::DataFilePath(kLogFileName), pending_);
+  } catch (const common::BasicError& e) {
+    throw Failure(std::string("cannot write the log: ") + e.what());
+  }
+  pending_.clear();
+}
+
+}  // namespace league
