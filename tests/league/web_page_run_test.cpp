@@ -125,4 +125,20 @@ TEST_F(WebPageRun, APageThatCannotBeWrittenKeepsNoTableAndTheNextRunCatchesUp) {
   EXPECT_EQ(std::distance(fs::directory_iterator(page.parent_path()), fs::directory_iterator()), 1);
 }
 
+TEST_F(WebPageRun, AHubWhosePageCannotBeWrittenDeliversOnceItCan) {
+  const fs::path page = root_ / "www" / "league.html";
+  WebSetting(hub, page.string());
+  Scores(b, {{"12-22-2026", "Test Caller", 100}});
+  Run(b, "send");
+  Mail(b, hub);
+  EXPECT_THROW(Run(hub, "hub"), league::Failure);
+  fs::current_path(old_);
+  EXPECT_TRUE(Mail(hub, b).empty());
+  fs::create_directories(page.parent_path());
+  Run(hub, "hub");
+  EXPECT_NE(ReadBytes(page).find("Test Caller"), std::string::npos);
+  EXPECT_EQ(Mail(hub, b).size(), 1u);
+  EXPECT_EQ(Mail(hub, c).size(), 1u);
+}
+
 }  // namespace
