@@ -1,5 +1,6 @@
 // The league's web page in a real browser, Debian's chromium run headless: the rows as
-// the browser's DOM holds them, hostile names that stay text there, and screenshots at
+// the browser's DOM holds them, hostile names that stay text there, the page's policy
+// keeping a script that got in from running, and screenshots at
 // desktop and phone widths in which nothing runs past the window's edges, with proof
 // that the same check sees a page that does. Skipped, saying so, when chromium is not
 // installed (tools/install-deps.sh test installs it).
@@ -228,6 +229,26 @@ TEST_F(LeaguePageInChromium, HostileNamesAreTextInTheBrowsersDom) {
   EXPECT_EQ(dom.find("<script"), std::string::npos);
   EXPECT_EQ(dom.find("<img"), std::string::npos);
   EXPECT_EQ(dom.find("<a "), std::string::npos);
+}
+
+// Behind the escaping, the page's own policy: a script that got into it all the same
+// does not run, and nothing is fetched for it.
+TEST_F(LeaguePageInChromium, AScriptThatGotInAllTheSameDoesNotRun) {
+  std::string html = league::LeaguePageHtml(web_test::FixtureTable(), web_test::FixtureWinner(),
+                                            "Night Owl", web_test::FixtureTopList());
+  const std::string script =
+      "<script>document.body.setAttribute('data-ran', 'yes')</script>"
+      "<img src=\"x.png\" onerror=\"document.body.setAttribute('data-error', 'yes')\">";
+  html.insert(html.find("</body>"), script);
+  const std::string dom = browser_->DumpDom(Page("injected.html", html), kDesktop);
+  ASSERT_NE(dom.find("<script>"), std::string::npos);  // it is there, and did nothing
+  EXPECT_EQ(dom.find("data-ran=\"yes\""), std::string::npos);
+  EXPECT_EQ(dom.find("data-error=\"yes\""), std::string::npos);
+  // Without the policy the same script runs: the check can see it.
+  const std::string policy = "<meta http-equiv=\"Content-Security-Policy\"";
+  html.replace(html.find(policy), policy.size(), "<meta name=\"x\"");
+  EXPECT_NE(browser_->DumpDom(Page("unguarded.html", html), kDesktop).find("data-ran=\"yes\""),
+            std::string::npos);
 }
 
 TEST_F(LeaguePageInChromium, NothingIsCutAtDesktopTabletAndPhoneWidths) {
