@@ -2,9 +2,9 @@
 // What the league reads from outside and from its own files: a packet's signature line
 // (before anything is verified), the standings and table bodies (a member may send any
 // body it signs), VARNLEAG.CFG, the members file, the hub's state, and the files a member
-// keeps for its door. Each reader returns or refuses (Refused, Failure); what it returns
-// is written again and reads back the same; the standings read entry by entry give
-// exactly the entries read whole.
+// keeps for its door, and the league's web page made of them. Each reader returns or refuses
+// (Refused, Failure); what it returns is written again and reads back the same; the standings read
+// entry by entry give exactly the entries read whole.
 //
 // Input: a byte that picks the reader, then the bytes it reads.
 #include <cstdint>
@@ -14,11 +14,12 @@
 #include "fuzz/fuzz_input.h"
 #include "league/files/config.h"
 #include "league/files/failure.h"
-#include "league/hub/hub_state.h"
 #include "league/files/league_files.h"
+#include "league/hub/hub_state.h"
 #include "league/hub/members.h"
 #include "league/packet/packet.h"
 #include "league/packet/signed_packet.h"
+#include "league/web/league_page.h"
 
 namespace varnok_fuzz::league_target {
 
@@ -76,6 +77,27 @@ inline void HubState(std::string_view bytes) {
         "the hub's state written again reads back otherwise");
 }
 
+// The league's web page of a kept table: whatever its names hold, the page has the
+// markup of the same table with every text empty.
+inline void WebPage(const league::LeagueTableFile& t, const std::vector<league::LeagueWinner>& w) {
+  const auto winner = w.empty() ? std::nullopt : std::optional<league::LeagueWinner>(w.front());
+  league::LeagueTableFile blank = t;
+  blank.league = blank.month = blank.made = blank.received = "";
+  for (auto& row : blank.rows) row.date = row.board = row.name = "";
+  auto blank_winner = winner;
+  if (blank_winner) blank_winner->board = blank_winner->name = "";
+  const auto markup = [](const std::string& page) {
+    std::string kept;
+    for (const char c : page)
+      if (c == '<' || c == '>' || c == '"' || c == '\'') kept += c;
+    return kept;
+  };
+  const std::vector<league::TopListRow> list = {{t.league, 1}};
+  Check(markup(league::LeaguePageHtml(t, winner, t.month, list)) ==
+            markup(league::LeaguePageHtml(blank, blank_winner, "", {{"", 1}})),
+        "a name made markup on the league's web page");
+}
+
 inline void KeptFiles(std::string_view bytes) {
   const league::LeagueTableFile t = league::ParseTableFile(bytes);
   Check(league::ParseTableFile(league::FormatTableFile(t)) == t,
@@ -83,6 +105,7 @@ inline void KeptFiles(std::string_view bytes) {
   const auto w = league::ParseWinnersFile(bytes);
   Check(league::ParseWinnersFile(league::FormatWinnersFile(w)) == w,
         "a winners file written again reads back otherwise");
+  WebPage(t, w);
 }
 
 inline void RunOne(const uint8_t* data, size_t size) {

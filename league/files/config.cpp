@@ -90,6 +90,8 @@ LeagueConfig ParseConfig(std::string_view text) {
         config.flavour = Flavour::kDirect;
       else
         Fail(number, "the flavour is normal, crash, hold or direct, not \"" + value + "\"");
+    } else if (name == "web") {
+      config.web = value;
     } else if (name == "outboundzone") {
       const auto z = ParseAddress(value + ":0/0");
       if (!z) Fail(number, "\"" + value + "\" is no zone number");

@@ -19,6 +19,8 @@
 //   Bulletin   VARNLEAG.BUL              the league bulletin
 //   Flavour    normal                    the flow files' flavour: normal, crash, hold, direct
 //   OutboundZone  <this board's zone>    the zone of the Outbound folder itself
+//   Web        <none>                    a web page of the league table, written with each
+//                                        table taken (/var/www/html/league.html)
 //
 // Paths are taken as written, relative ones from the door's directory.
 #include <filesystem>
@@ -48,6 +50,7 @@ struct LeagueConfig {
   fs::path bulletin = "VARNLEAG.BUL";
   Flavour flavour = Flavour::kNormal;
   int outbound_zone = 0;
+  fs::path web;  // empty: no web page
 
   bool IsHub() const { return address == hub; }
 };

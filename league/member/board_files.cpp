@@ -9,6 +9,7 @@
 #include "league/files/limits.h"
 #include "league/mail/outbound.h"
 #include "league/member/bulletin.h"
+#include "league/member/web_page_file.h"
 #include "platform/files/files.h"
 
 namespace league {
@@ -87,6 +88,7 @@ void KeepTable(const Table& table, const LeagueConfig& config, const common::Civ
     // Whole, but not flushed at once: it is made again from the next table, and only
     // the table file says what was taken.
     PutBytesAs(platform::ResolveForWrite(config.bulletin.string()), LeagueBulletinText(head, last));
+    KeepWebPage(table, config, received, last);
     std::string text = FormatTableFileHead(head);
     text.reserve(text.size() + table.entries.size() * 64);
     BoardNames names(table);
