@@ -51,7 +51,7 @@ TEST_P(ErrorReport, OneLineOnStandardErrorBesidesTheLog) {
   options.capture_stderr = true;
   DoorProcess door(options);
   EXPECT_EQ(door.WaitForExit(), 1);
-  EXPECT_EQ(door.StandardError(), "varn10: " + WithDir(c.report, path) + "\n");
+  EXPECT_EQ(door.StandardError(), WithDir(c.report, path) + "\n");
   const std::string log = dir.Read("LINTEL.ERR");
   EXPECT_EQ(log.substr(0, c.log.size()), c.log) << log;
   EXPECT_EQ(log.find('\n'), log.size() - 1);  // one line, CR LF
