@@ -66,6 +66,7 @@ void RunGameDoor(GameDoor& g, const std::string& command_tail) {
   d.before_exit = [&g] { RecordGameInPlay(g); };
   door::ClearScreenAtStart(d);  // the drop file's word on ANSI: the detection comes later
   ReadGameSettings(g, command_tail);
+  CheckDataFilesUsable(g);  // a game played to its end must be kept
 
   if (!Exists("VARN.WIN")) CreateWinnersFile(g);
   ReadWinnersFile(g);
@@ -94,7 +95,7 @@ void RunGameDoor(GameDoor& g, const std::string& command_tail) {
 void RecordGameInPlay(GameDoor& g) {
   if (g.score_due) {
     if (const int bulletin_error = MergeFinishedGame(g); bulletin_error != 0)
-      door::ErrorTrap(g.door, data_line::kBulletin, bulletin_error, g.bulletin_path);
+      TrapBulletinError(g, bulletin_error);
   }
   if (g.count_due) AppendUserRecord(g);
 }
