@@ -12,6 +12,7 @@
 // same way varnkill reads it. A failed file step (an unreadable file, a full disk, a
 // bulletin path whose directory does not exist) goes to the error trap with the line
 // codes below; the score file is always written before the bulletin is attempted.
+#include <optional>
 #include <string_view>
 
 #include "game/game_state.h"
@@ -63,6 +64,9 @@ std::string BulletinText(std::vector<ScoreTableEntry>& table, const std::string&
 void CountGamesToday(GameDoor& g);  // may continue at MaxGamesReached (does not return then)
 void ResetUserFile(GameDoor& g);    // with user_file_missing, ends through QuitGame
 void AppendUserRecord(GameDoor& g);
+// How many more games the day log lets the caller start today (0 or less: none), added up
+// as CountGamesToday adds them; nullopt when the log cannot be read.
+std::optional<float> GamesLeftToday(GameDoor& g);
 
 // One record of the day log: "MM-DD-YYYY","Name",1 (CR LF added by the writers).
 struct UserRecord {

@@ -1,5 +1,8 @@
 // The door's program flow: start-up, the title and instructions, the game loop, the
 // post-game questions, the daily limit and the way out.
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/text.h"
@@ -48,6 +51,15 @@ std::string AskInBox(door::Door& d, std::string_view question, int markup, int a
   FilledBox(d, 10, 12, 12, 66);
   Print(d, question, 13, 11, 1, 1, 1, 0, markup);
   return ReadKey(d, 11, answer_col, 0);
+}
+
+// What the credits tell the caller of today's games.
+std::string GamesLeftText(std::optional<float> left) {
+  if (!left) return "Come back soon for more games";
+  if (*left <= 0) return "Come back tomorrow for more games";
+  const long long games = static_cast<long long>(std::min<double>(std::ceil(*left), 1e9));
+  return "You may play " + std::to_string(games) + (games == 1 ? " more game" : " more games") +
+         " today";
 }
 
 bool Exists(std::string_view name) {
@@ -169,6 +181,8 @@ void PostGameMenu(GameDoor& g) {
   door::ClearScreen(d, 0);
   if (AskInBox(d, " Would you like to view high scores Y/n ? ", 0, 62) != "N") ShowTopList(g);
   OfferLeagueScores(g);  // only for a board in a league
+  // Another game is offered only when one may start today.
+  if (const auto left = GamesLeftToday(g); left && *left <= 0) MaxGamesReached(g);
   door::ClearScreen(d, 0);
   if (AskInBox(d, " Would you like to play another game Y/n ? ", 0, 62) == "N") QuitGame(g);
   door::ClearScreen(d, 0);
@@ -201,7 +215,7 @@ void ShowCredits(GameDoor& g) {
   EmptyBox(d, 2, 26, 4, 52);
   Print(d, "Varnok v1.0", 13, 3, 31, 1);
   Centred(d, "Thank you for playing", 14, 6);
-  Centred(d, "Come back tomorrow for more games", 15, 8);
+  Centred(d, GamesLeftText(GamesLeftToday(g)), 15, 8);
   Centred(d, "Varnok v1.0", 14, 12);
   Centred(d, "Four pyramids, six numbers, one roll at a time", 10, 14);
   Centred(d, "The month's best player is named in the winners list", 10, 15);
