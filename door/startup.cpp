@@ -408,6 +408,7 @@ void DoorStartup(Door& door, const std::string& command_tail) {
   }
 
   Normalise(door.caller);
+  door.state.display_known = true;  // from here the record's local display decides
   ReadForcedCharset(door);
   DrawStatusLine(door);
   // With FD the caller is on standard input and output whatever the drop file is (a host
