@@ -59,6 +59,10 @@ struct DoorState {
   int last_refresh_second = -1;  // the status refresh already done in this second
   bool exiting = false;          // DoorExit or ErrorTrap is running
   bool trapping = false;         // ErrorTrap is running
+  // The caller record says whether the sysop's terminal shows the local screen (the drop
+  // file's local display, F9); until the drop file has been read it does, so that the
+  // start-up's messages are seen while the door waits on them.
+  bool display_known = false;
   // The error trap's report for standard error ("error 53 (File not found): path"),
   // written by the program as it ends; empty unless the trap ran.
   std::string error_report;

@@ -16,6 +16,7 @@
 #include "door/error_lines.h"
 #include "door/exit.h"
 #include "door/input.h"
+#include "door/local_door32.h"
 #include "door/local_message.h"
 #include "door/sysop.h"
 #include "door/watch.h"
@@ -408,6 +409,8 @@ void DoorStartup(Door& door, const std::string& command_tail) {
   }
 
   Normalise(door.caller);
+  door.state.display_known = true;  // from here the record's local display decides
+  RefuseLocalDoor32(door);          // a DOOR32.SYS that says local, for a door not run so
   ReadForcedCharset(door);
   DrawStatusLine(door);
   // With FD the caller is on standard input and output whatever the drop file is (a host

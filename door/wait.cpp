@@ -20,7 +20,7 @@ void PresentOutput(Door& door) {
   if (door.line) door.line->Flush();  // a closed line has nothing kept
   // F9, a chat, the error trap and the drop file say whether the sysop's own terminal
   // shows the local screen; the screen itself (and every watcher) is kept either way.
-  door.console.SetTerminalShown(door.caller.local_display == -1);
+  door.console.SetTerminalShown(!door.state.display_known || door.caller.local_display == -1);
   door.console.Present();
 }
 

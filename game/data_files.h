@@ -12,6 +12,9 @@
 // same way varnkill reads it. A failed file step (an unreadable file, a full disk, a
 // bulletin path whose directory does not exist) goes to the error trap with the line
 // codes below; the score file is always written before the bulletin is attempted.
+#include <optional>
+#include <string_view>
+
 #include "game/game_state.h"
 
 namespace game {
@@ -22,7 +25,18 @@ inline constexpr int kScoreFile = 2510;
 inline constexpr int kBulletin = 2520;
 inline constexpr int kDayLog = 2530;
 inline constexpr int kWinnersFile = 2540;
+inline constexpr int kDataFileCheck = 2550;
 }  // namespace data_line
+
+// Before the title: the door's directory takes new files and renames, and the score file,
+// the day log and their lock files can be used as the game uses them (replaced keeping
+// their owner and group, appended to, locked). Otherwise the caller is told in one line
+// that the game cannot be played now, the sysop sees why, and the run ends in the error
+// trap naming the directory or file: a game played to its end could not be kept.
+void CheckDataFilesUsable(GameDoor& g);
+// One line for the caller, centred on row 12, before a fault ends the run (nothing once
+// the door is leaving).
+void TellCallerOfEnd(GameDoor& g, std::string_view text);
 
 // Score file VARN.SCR.
 void CreateScoreFile(GameDoor& g);  // one entry for the caller; an existing file stays
@@ -34,6 +48,9 @@ void UpdateScores(GameDoor& g);  // merges game_score, rewrites, ranks, clears, 
 // what the door's exit runs for a game the caller did not see through. A bulletin that
 // cannot be written is not trapped here: its error number is returned (0 when written).
 int MergeFinishedGame(GameDoor& g);
+// A bulletin that could not be written after the score file took the game: the game is
+// counted (when due), the caller told, and the run ends in the error trap.
+[[noreturn]] void TrapBulletinError(GameDoor& g, int error);
 void RankScores(std::vector<ScoreTableEntry>& table);
 void ShowTopList(GameDoor& g);
 
@@ -47,6 +64,9 @@ std::string BulletinText(std::vector<ScoreTableEntry>& table, const std::string&
 void CountGamesToday(GameDoor& g);  // may continue at MaxGamesReached (does not return then)
 void ResetUserFile(GameDoor& g);    // with user_file_missing, ends through QuitGame
 void AppendUserRecord(GameDoor& g);
+// How many more games the day log lets the caller start today (0 or less: none), added up
+// as CountGamesToday adds them; nullopt when the log cannot be read.
+std::optional<float> GamesLeftToday(GameDoor& g);
 
 // One record of the day log: "MM-DD-YYYY","Name",1 (CR LF added by the writers).
 struct UserRecord {

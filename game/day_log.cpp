@@ -1,6 +1,7 @@
 // The day log VARN.USR: one record per game started today, counted before every game
 // against the daily limit and started afresh on a new day.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "common/basic_error.h"
@@ -100,6 +101,30 @@ void CountGamesToday(GameDoor& g) {
   });
   if (outcome == Outcome::kReset) AfterReset(g);
   if (outcome == Outcome::kRefused) MaxGamesReached(g);
+}
+
+std::optional<float> GamesLeftToday(GameDoor& g) {
+  const std::string today = data_files::Today(g);
+  std::optional<std::string> bytes;
+  try {
+    platform::FileLock lock(common::kUserFileName, data_files::LockWaitFor(g));
+    bytes = data_files::ReadIfExists(common::kUserFileName);
+  } catch (const common::BasicError&) {
+    return std::nullopt;
+  } catch (const platform::LockWaitStopped&) {
+    door::CarrierLost(g.door);
+  }
+  if (!bytes) return std::nullopt;
+  // Added up as CountGamesToday does: a record of another day starts the day afresh.
+  float played = 0;
+  const std::string_view text = std::string_view(*bytes).substr(0, bytes->find('\x1a'));
+  for (const auto& line : common::SplitLines(text)) {
+    const UserRecord record = ParseUserRecord(line);
+    if (!common::IsDateText(record.date)) continue;
+    if (record.date != today) return g.max_games_per_day;
+    if (record.name == g.caller_name) played += record.count;
+  }
+  return g.max_games_per_day - played;
 }
 
 void ResetUserFile(GameDoor& g) {

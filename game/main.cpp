@@ -105,9 +105,10 @@ int main(int argc, char** argv) {
   } catch (...) {
   }
   // After the error trap, one line for the BBS's log: the door has ended, so no caller
-  // sees standard error any more.
+  // sees standard error any more. No program name in front: the BBSes that log a door's
+  // standard error put it there themselves.
   if (!d.state.error_report.empty()) {
-    const std::string line = "varn10: " + d.state.error_report + "\n";
+    const std::string line = d.state.error_report + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }

@@ -1,5 +1,8 @@
 // The door's program flow: start-up, the title and instructions, the game loop, the
 // post-game questions, the daily limit and the way out.
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/text.h"
@@ -50,6 +53,15 @@ std::string AskInBox(door::Door& d, std::string_view question, int markup, int a
   return ReadKey(d, 11, answer_col, 0);
 }
 
+// What the credits tell the caller of today's games.
+std::string GamesLeftText(std::optional<float> left) {
+  if (!left) return "Come back soon for more games";
+  if (*left <= 0) return "Come back tomorrow for more games";
+  const long long games = static_cast<long long>(std::min<double>(std::ceil(*left), 1e9));
+  return "You may play " + std::to_string(games) + (games == 1 ? " more game" : " more games") +
+         " today";
+}
+
 bool Exists(std::string_view name) {
   return platform::FindDataFile(name).has_value();
 }
@@ -66,6 +78,7 @@ void RunGameDoor(GameDoor& g, const std::string& command_tail) {
   d.before_exit = [&g] { RecordGameInPlay(g); };
   door::ClearScreenAtStart(d);  // the drop file's word on ANSI: the detection comes later
   ReadGameSettings(g, command_tail);
+  CheckDataFilesUsable(g);  // a game played to its end must be kept
 
   if (!Exists("VARN.WIN")) CreateWinnersFile(g);
   ReadWinnersFile(g);
@@ -94,7 +107,7 @@ void RunGameDoor(GameDoor& g, const std::string& command_tail) {
 void RecordGameInPlay(GameDoor& g) {
   if (g.score_due) {
     if (const int bulletin_error = MergeFinishedGame(g); bulletin_error != 0)
-      door::ErrorTrap(g.door, data_line::kBulletin, bulletin_error, g.bulletin_path);
+      TrapBulletinError(g, bulletin_error);
   }
   if (g.count_due) AppendUserRecord(g);
 }
@@ -168,6 +181,8 @@ void PostGameMenu(GameDoor& g) {
   door::ClearScreen(d, 0);
   if (AskInBox(d, " Would you like to view high scores Y/n ? ", 0, 62) != "N") ShowTopList(g);
   OfferLeagueScores(g);  // only for a board in a league
+  // Another game is offered only when one may start today.
+  if (const auto left = GamesLeftToday(g); left && *left <= 0) MaxGamesReached(g);
   door::ClearScreen(d, 0);
   if (AskInBox(d, " Would you like to play another game Y/n ? ", 0, 62) == "N") QuitGame(g);
   door::ClearScreen(d, 0);
@@ -200,7 +215,7 @@ void ShowCredits(GameDoor& g) {
   EmptyBox(d, 2, 26, 4, 52);
   Print(d, "Varnok v1.0", 13, 3, 31, 1);
   Centred(d, "Thank you for playing", 14, 6);
-  Centred(d, "Come back tomorrow for more games", 15, 8);
+  Centred(d, GamesLeftText(GamesLeftToday(g)), 15, 8);
   Centred(d, "Varnok v1.0", 14, 12);
   Centred(d, "Four pyramids, six numbers, one roll at a time", 10, 14);
   Centred(d, "The month's best player is named in the winners list", 10, 15);

@@ -105,11 +105,18 @@ int MergeFinishedGame(GameDoor& g) {
   return bulletin_error;
 }
 
+void TrapBulletinError(GameDoor& g, int error) {
+  // The game is in the score file already; it is counted before the report, so that a
+  // bulletin path gone wrong can never let a caller play past the daily limit.
+  if (g.count_due) AppendUserRecord(g);
+  TellCallerOfEnd(g, "Your game is saved, but Varnok must end now. The sysop has been told why.");
+  door::ErrorTrap(g.door, data_line::kBulletin, error, g.bulletin_path);
+}
+
 void UpdateScores(GameDoor& g) {
   const int bulletin_error = MergeFinishedGame(g);
   door::ClearScreen(g.door, 0);
-  if (bulletin_error != 0)
-    door::ErrorTrap(g.door, data_line::kBulletin, bulletin_error, g.bulletin_path);
+  if (bulletin_error != 0) TrapBulletinError(g, bulletin_error);
 }
 
 }  // namespace game

@@ -51,7 +51,7 @@ TEST_P(ErrorReport, OneLineOnStandardErrorBesidesTheLog) {
   options.capture_stderr = true;
   DoorProcess door(options);
   EXPECT_EQ(door.WaitForExit(), 1);
-  EXPECT_EQ(door.StandardError(), "varn10: " + WithDir(c.report, path) + "\n");
+  EXPECT_EQ(door.StandardError(), WithDir(c.report, path) + "\n");
   const std::string log = dir.Read("LINTEL.ERR");
   EXPECT_EQ(log.substr(0, c.log.size()), c.log) << log;
   EXPECT_EQ(log.find('\n'), log.size() - 1);  // one line, CR LF
@@ -77,6 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
         TrapCase{"Door32HandleNotOpen", "door32.sys\nTest BBS\nSys\nOp\n" + kGameFields,
                  "door32.sys", kDoor32, LineKind::kInheritedTcp,
                  "error 52 (Bad File Number): DOOR32.SYS handle \"9\": not open",
+                 "Lintel: ERROR #  52  in Line 1010 "},
+        // Synchronet's DOOR32.SYS with its I/O method "Standard": comm type 0, handle -1;
+        // the caller is on standard input and output, and no FD says so.
+        TrapCase{"Door32SaysLocal", "door32.sys\nTest BBS\nSys\nOp\n" + kGameFields, "door32.sys",
+                 "0\n-1\n38400\nTest BBS\n7\nErr Caller\nErr\n100\n60\nANSI\n3\n", LineKind::kPty,
+                 "error 52 (Bad File Number): DOOR32.SYS door32.sys says comm type 0, a local "
+                 "session with no caller's connection (handle \"-1\"), and the command line has "
+                 "no LOCAL: for a caller on standard input and output add FD after the "
+                 "configuration path, or have the BBS hand the door its socket (Synchronet: I/O "
+                 "method Socket)",
                  "Lintel: ERROR #  52  in Line 1010 "}),
     [](const ::testing::TestParamInfo<TrapCase>& info) { return std::string(info.param.name); });
 

@@ -257,7 +257,8 @@ TEST(GameEndToEnd, InstructionsShowTheShippedScreen) {
   EndThroughCredits(run);
 }
 
-// With one game a day, "yes" to another game meets the limit.
+// With one game a day, another game is not offered: the limit is said at once, and the
+// credits send the caller back until tomorrow.
 TEST(GameEndToEnd, PlayAgainStopsAtTheDailyLimit) {
   GameDir dir;
   PrepareDir(dir, "0,1,VARN.BUL");
@@ -274,13 +275,13 @@ TEST(GameEndToEnd, PlayAgainStopsAtTheDailyLimit) {
   run.Type("\r");
   ASSERT_TRUE(run.WaitForText("Would you like to view high scores Y/n ?"));
   run.Type("N");
-  ASSERT_TRUE(run.WaitForText("Would you like to play another game Y/n ?"));
-  run.Type("y");
   ASSERT_TRUE(run.WaitForText("You have played the maximum number of games for today!"))
       << run.terminal.Screen();
   run.Type("\r");
+  ASSERT_TRUE(run.WaitForText("Come back tomorrow for more games")) << run.terminal.Screen();
   EndThroughCredits(run);
   EXPECT_EQ(Count(run.transcript, "Number To Play"), 1u);
+  EXPECT_EQ(run.transcript.find("play another game"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/score_file.h"
 #include "door/door.h"
 #include "game/data_files.h"
+#include "game/flow.h"
 #include "tests/game/data_file_fixture.h"
 
 namespace {
@@ -74,6 +75,32 @@ TEST_F(BulletinTest, MissingDirectoryGoesToTheErrorTrapAfterTheScoreFileIsWritte
   const std::string log = ReadBytes("LINTEL.ERR");
   EXPECT_NE(log.find("2520"), std::string::npos) << log;
   EXPECT_NE(log.find("76"), std::string::npos) << log;
+}
+
+// A finished game is scored and counted whatever becomes of its bulletin: at the end of
+// the game, and when the door ends with the game not yet in the files (a hang-up at
+// "Thats all folks!").
+TEST_F(BulletinTest, TheGameIsCountedBeforeTheBulletinIsReported) {
+  for (const bool at_exit : {false, true}) {
+    SCOPED_TRACE(at_exit ? "at the door's exit" : "at the game's end");
+    fs::remove("VARN.SCR");
+    fs::remove("VARN.USR");
+    g().bulletin_path = "NOSUCH\\TOPLIST";
+    g().game.pyramid_cleared[0] = "Y";
+    g().game.game_score = 90;
+    g().count_due = true;
+    g().score_due = true;
+    if (at_exit) {
+      door().door.state.exiting = true;
+      EXPECT_THROW(game::RecordGameInPlay(g()), door::ProgramEnd);
+    } else {
+      EXPECT_THROW(game::UpdateScores(g()), door::ProgramEnd);
+    }
+    EXPECT_EQ(common::ParseScoreFile(ReadBytes("VARN.SCR")),
+              (std::vector<common::ScoreEntry>{{"12-22-2026", "Test Caller", 90}}));
+    EXPECT_EQ(ReadBytes("VARN.USR"), "\"12-22-2026\",\"Test Caller\",1\r\n");
+    MakeDoor({});
+  }
 }
 
 TEST_F(BulletinTest, APathWithoutAFileNameGoesToTheErrorTrap) {

@@ -87,3 +87,60 @@ TEST(LoopbackPort, APortThatNeverAnswersEndsAtTheWait) {
 }
 
 }  // namespace
+
+// The socket tables' entries, as the kernel writes them: the listener's user is the one
+// of the entry whose addresses are the connection's, seen from the listener's side.
+TEST(LoopbackPort, TheSocketTableEntryOfTheConnectionNamesItsUser) {
+  const std::string table =
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+      "timeout inode\n"
+      "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000      "
+      "  0 4242 1 0000000000000000 100 0 0 10 0\n"
+      "   1: 0100007F:1F90 0100007F:C350 01 00000000:00000000 00:00000000 00000000 54321      "
+      "  0 4243 1 0000000000000000 20 4 30 10 -1\n"
+      "   2: 0100007F:C350 0100007F:1F90 01 00000000:00000000 00:00000000 00000000     0      "
+      "  0 4244 1 0000000000000000 20 4 30 10 -1\n";
+  EXPECT_EQ(platform::SocketTableUid(table, "0100007F:1F90", "0100007F:C350"), 54321u);
+  EXPECT_EQ(platform::SocketTableUid(table, "0100007f:1f90", "0100007f:c350"), 54321u);
+  EXPECT_EQ(platform::SocketTableUid(table, "0100007F:C350", "0100007F:1F90"), 0u);
+  // The listening entry alone, or an entry of another connection, is not the peer.
+  EXPECT_EQ(platform::SocketTableUid(table, "0100007F:1F90", "0100007F:C351"), std::nullopt);
+  EXPECT_EQ(platform::SocketTableUid("", "0100007F:1F90", "0100007F:C350"), std::nullopt);
+  EXPECT_EQ(platform::SocketTableUid("   1: 0100007F:1F90 0100007F:C350 01 0:0 0:0 0 x 0\n",
+                                     "0100007F:1F90", "0100007F:C350"),
+            std::nullopt);
+}
+
+// The door's own listener, on IPv4 and on an IPv6 socket that takes IPv4 connections
+// too: found in the kernel's tables as this process's user.
+TEST(LoopbackPort, TheTablesNameTheListenersUserForIpv4AndDualStack) {
+  for (const bool dual_stack : {false, true}) {
+    int listener = -1;
+    int port = 0;
+    if (dual_stack) {
+      listener = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const int off = 0;
+      setsockopt(listener, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+      sockaddr_in6 address{};
+      address.sin6_family = AF_INET6;
+      address.sin6_addr = in6addr_any;
+      socklen_t length = sizeof address;
+      if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(listener);
+        continue;  // no IPv6 on this machine
+      }
+      ASSERT_EQ(listen(listener, 1), 0);
+      ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+      port = ntohs(address.sin6_port);
+    } else {
+      listener = Listen(1, port);
+    }
+    auto clock = platform::MakeSystemClock();
+    std::string problem;
+    const int fd = platform::ConnectLoopbackPort(port, *clock, 2000, problem);
+    ASSERT_GE(fd, 0) << problem;
+    EXPECT_EQ(platform::LoopbackPeerUid(fd), geteuid()) << (dual_stack ? "dual stack" : "IPv4");
+    close(fd);
+    close(listener);
+  }
+}

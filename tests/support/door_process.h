@@ -77,6 +77,9 @@ struct DoorOptions {
   int cols = 80;
   // kBbsPort: the port is closed again before the door starts, so that it refuses.
   bool port_refuses = false;
+  // The user the door runs as (the test runs as root), with that number as its group and
+  // no other groups; -1: the test's own. A door that cannot become it exits with 126.
+  uid_t run_as = static_cast<uid_t>(-1);
 };
 
 // A temporary directory, removed with everything in it at the end.

@@ -28,6 +28,7 @@ TestDoor::TestDoor(TestDoorOptions options)
   c.ansi_enabled = options.ansi ? -1 : 0;
   c.color_enabled = options.color ? -1 : 0;
   c.local_display = options.local_display ? -1 : 0;
+  door.state.display_known = true;  // the test gives the caller record whole
   c.minutes_allowed = 60;
   c.node_number = 1;
   c.com_port = 1;

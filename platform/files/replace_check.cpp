@@ -1,0 +1,113 @@
+#include "platform/files/replace_check.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/basic_error.h"
+#include "platform/files/files.h"
+
+namespace platform {
+
+namespace {
+
+namespace err = common::error;
+
+// "bbs (uid 1000)", or the number alone for a user without a name.
+std::string UserName(uid_t uid) {
+  const passwd* user = getpwuid(uid);
+  const std::string number = "uid " + std::to_string(uid);
+  return user != nullptr ? std::string(user->pw_name) + " (" + number + ")" : number;
+}
+
+std::string GroupName(gid_t gid) {
+  const group* g = getgrgid(gid);
+  const std::string number = "gid " + std::to_string(gid);
+  return g != nullptr ? std::string(g->gr_name) + " (" + number + ")" : number;
+}
+
+// "it belongs to root (uid 0), mode 0755"
+std::string OwnerAndMode(const struct stat& st) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return "it belongs to " + UserName(st.st_uid) + ", mode " + mode;
+}
+
+std::string Me() {
+  return "user " + UserName(geteuid());
+}
+
+bool InMyGroups(gid_t gid) {
+  if (gid == getegid()) return true;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = getgroups(count, groups.data());
+  for (int i = 0; i < got; ++i)
+    if (groups[static_cast<size_t>(i)] == gid) return true;
+  return false;
+}
+
+// Whether this process may use the file `mode` way, as its effective user; the reason
+// when it may not.
+std::optional<AccessProblem> AccessFor(const std::filesystem::path& path, int mode,
+                                       const struct stat& st, const char* doing) {
+  if (faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0) return std::nullopt;
+  const int saved = errno;
+  if (saved == EROFS)
+    return AccessProblem{err::kPermissionDenied, path.string() + " is on a read-only file system"};
+  return AccessProblem{
+      ErrorNumberFromErrno(saved),
+      Me() + " may not " + doing + " " + path.string() + " (" + OwnerAndMode(st) + ")"};
+}
+
+}  // namespace
+
+std::optional<AccessProblem> DirectoryWriteProblem(const std::filesystem::path& directory) {
+  struct stat st {};
+  if (stat(directory.c_str(), &st) != 0) {
+    const int saved = errno;
+    return AccessProblem{ErrorNumberFromErrno(saved),
+                         "the directory " + directory.string() + ": " + std::strerror(saved)};
+  }
+  // New files, the temporary files of every rewrite and the lock files are made there.
+  return AccessFor(directory, W_OK | X_OK, st, "create files in the directory");
+}
+
+std::optional<AccessProblem> FileUseProblem(const std::filesystem::path& path, FileUse use) {
+  struct stat st {};
+  const int found = use == FileUse::kLock ? lstat(path.c_str(), &st) : stat(path.c_str(), &st);
+  if (found != 0) {
+    const int saved = errno;
+    if (saved == ENOENT) return std::nullopt;
+    return AccessProblem{ErrorNumberFromErrno(saved), path.string() + ": " + std::strerror(saved)};
+  }
+  if (!S_ISREG(st.st_mode))
+    return AccessProblem{err::kPathFileAccess, path.string() + " is not a plain file"};
+  if (auto problem = AccessFor(path, R_OK, st, "read")) return problem;
+  if (use == FileUse::kReplaceAndAppend) {
+    if (auto problem = AccessFor(path, W_OK, st, "write")) return problem;
+  }
+  if ((use == FileUse::kReplace || use == FileUse::kReplaceAndAppend) && geteuid() != 0) {
+    // The new file gets the old one's owner and group before it replaces it, which only
+    // root may give to another user's file or to a group the user is not in.
+    if (st.st_uid != geteuid())
+      return AccessProblem{err::kPermissionDenied, path.string() + " belongs to " +
+                                                       UserName(st.st_uid) + ": " + Me() +
+                                                       " cannot replace it keeping its owner"};
+    if (!InMyGroups(st.st_gid))
+      return AccessProblem{err::kPermissionDenied,
+                           path.string() + " is of group " + GroupName(st.st_gid) + ", which " +
+                               Me() + " is not in: it cannot replace it keeping its group"};
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform
