@@ -1,9 +1,11 @@
 #pragma once
 // varnok-setup's command line, every value checked before anything is written.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "setup/league_options.h"
 #include "setup/node_paths.h"
 
 namespace setup {
@@ -25,10 +27,11 @@ struct SetupOptions {
   std::string bbs_name;  // code page 437, as the configuration file holds it
   std::string sysop_first_name, sysop_last_name;
   int games_per_day = 3;
-  std::string bulletin;      // the top-list bulletin's path
-  std::string instructions;  // the VARN.ANS to copy; empty for the installed one
-  bool force = false;        // existing configuration files are replaced
-  fs::path directory;        // the door's directory, absolute
+  std::string bulletin;                 // the top-list bulletin's path
+  std::string instructions;             // the VARN.ANS to copy; empty for the installed one
+  bool force = false;                   // existing configuration files are replaced
+  fs::path directory;                   // the door's directory, absolute
+  std::optional<LeagueOptions> league;  // the board's league, when it joins one
 };
 
 // The options from the words after the program name; relative paths are taken from
