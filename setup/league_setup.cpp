@@ -86,6 +86,7 @@ LeagueFiles MakeLeagueFiles(const SetupOptions& options) {
       existing ? existing->filename().string() : std::string(league::kConfigFileName);
   made.files.push_back(
       PutConfigFile(options.directory, name, LeagueConfigText(league), options.force));
+  made.files.back().name = league::kConfigFileName;  // as the report names it, in any case
   if (made.files.back().what == What::kKept) {
     made.config_kept = true;
     return made;
