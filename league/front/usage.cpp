@@ -21,13 +21,11 @@ const std::string_view kUsage =
     "               bulletin VARNLEAG.BUL and the winners file VARNLEAG.WIN\n"
     "  hub          on the hub: members' standings in, the league table out\n"
     "  -v           print the run's line (what it did) on standard output too\n"
-    "  --help       show this text\n"
-    "  --version    show the version\n"
+    "  --help, --version  show this text, the version\n"
     "\n"
-    "A run that did its work prints nothing (keygen prints its line); what it did\n"
-    "is in VARNLEAG.LOG. Refused packets go to bad/, with the reason in the log.\n"
-    "Exit status: 0 when the run did its work, 1 with a one-line reason on\n"
-    "standard error when it could not, 2 for a wrong command line. See\n"
-    "varnleague(6).\n";
+    "A run that did its work prints nothing but with -v (keygen prints its line);\n"
+    "every run's line, and why packets went to bad/, is in VARNLEAG.LOG. Exit\n"
+    "status: 0 done, 1 not done (one line on standard error says why), 2 a wrong\n"
+    "command line. See varnleague(6).\n";
 
 }  // namespace league
