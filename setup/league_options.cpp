@@ -20,10 +20,13 @@ league::Address AddressOption(const std::string& option, const std::string& text
   return *address;
 }
 
-// A folder of the mailer: varnleague takes it as written, from "/".
+// A folder of the mailer: varnleague takes it as written, from "/", and so does binkd.
 std::string FolderOption(const std::string& option, const std::string& path) {
   CheckConfigPath(path, option);
   if (path.front() != '/') throw SetupError(option + " must be a full path, from /");
+  // binkd's configuration, where the folder goes too, splits its lines at blanks.
+  if (path.find(' ') != std::string::npos)
+    throw SetupError(option + " may hold no blank (the mailer's configuration names it)");
   return path;
 }
 

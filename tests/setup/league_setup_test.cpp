@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"--outbound", "var/spool/ftn/outb", "must be a full path"},
         Refusal{"--outbound", "C:\\FTN\\OUTB", "must be a full path, from /"},
         Refusal{"--inbound", "/var/spool/ftn/in\tb", "control character"},
+        Refusal{"--inbound", "/var/spool/my ftn/inb", "may hold no blank"},
         Refusal{"--inbound", "/var/spool/ftn/outb/", "one folder"}));
 
 class LeagueSetupRun : public ::testing::Test {
