@@ -27,11 +27,12 @@ struct SetupOptions {
   std::string bbs_name;  // code page 437, as the configuration file holds it
   std::string sysop_first_name, sysop_last_name;
   int games_per_day = 3;
-  std::string bulletin;                 // the top-list bulletin's path
-  std::string instructions;             // the VARN.ANS to copy; empty for the installed one
-  bool force = false;                   // existing configuration files are replaced
-  fs::path directory;                   // the door's directory, absolute
-  std::optional<LeagueOptions> league;  // the board's league, when it joins one
+  std::string bulletin;      // the top-list bulletin's path
+  std::string instructions;  // the VARN.ANS to copy; empty for the installed one
+  bool force = false;        // existing configuration files are replaced
+  fs::path directory;        // the door's directory, absolute
+  // The board's league, when it joins one.
+  std::optional<LeagueOptions> league;
 };
 
 // The options from the words after the program name; relative paths are taken from
