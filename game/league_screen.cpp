@@ -2,6 +2,7 @@
 // top list: its rules and rows, three columns (player, board, score) instead of two.
 #include "game/league_screen.h"
 
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "door/display.h"
 #include "door/draw.h"
 #include "door/input.h"
+#include "league/files/config.h"
 #include "league/files/league_files.h"
 #include "platform/files/files.h"
 
@@ -53,6 +55,20 @@ std::optional<std::string> ReadLeagueFile(std::string_view name) {
   }
 }
 
+league::LeagueTableFile ReadTable(std::string_view name) {
+  const auto bytes = ReadLeagueFile(name);
+  return bytes ? league::ParseTableFile(*bytes, kListLength) : league::LeagueTableFile{};
+}
+
+// The league's name as this board's VARNLEAG.CFG gives it; empty when it cannot be read.
+std::string ConfiguredLeague() {
+  try {
+    return league::ReadConfig().league;
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
 std::string Centred(const std::string& text, size_t width) {
   if (text.size() >= width) return text;
   const size_t left = (width - text.size()) / 2;
@@ -79,24 +95,41 @@ void OfferLeagueScores(GameDoor& g) {
 void ShowLeagueList(GameDoor& g) {
   door::Door& d = g.door;
   d.state.activity = "Looking at the league list";
-  const auto table_bytes = ReadLeagueFile(league::kTableFileName);
-  const league::LeagueTableFile table =
-      table_bytes ? league::ParseTableFile(*table_bytes, kListLength) : league::LeagueTableFile{};
+  const league::LeagueTableFile current = ReadTable(league::kTableFileName);
   const auto winners_bytes = ReadLeagueFile(league::kWinnersFileName);
   const auto winners = winners_bytes ? league::ParseWinnersFile(*winners_bytes, 1)
                                      : std::vector<league::LeagueWinner>{};
+  // While the new month's table holds nobody (on the 1st, before anyone has played), the
+  // month that closed last is shown: its final table, under its winner.
+  league::LeagueTableFile final_table;
+  if (current.sequence != 0 && current.rows.empty())
+    final_table = ReadTable(league::kFinalTableFileName);
+  const bool show_final = !final_table.rows.empty() && final_table.league == current.league &&
+                          final_table.month < current.month;
+  const league::LeagueTableFile& table = show_final ? final_table : current;
+  // The winner above the final table is its month's; until the league has named it (on
+  // the 2nd) its best player is shown as the month's leader.
+  std::optional<league::LeagueWinner> winner;
+  bool leader = false;
+  if (!winners.empty() && (!show_final || winners.front().month == table.month))
+    winner = winners.front();
+  if (show_final && !winner) {
+    const league::LeagueRow& top = table.rows.front();
+    winner = league::LeagueWinner{table.month, top.score, top.date, top.board, top.name};
+    leader = true;
+  }
 
   door::ClearScreen(d, 0);
-  const std::string title =
-      (table.league.empty() ? "Varnok League" : table.league) + " - League Top Fourteen";
-  Print(d, Centred(title, 73), 13, 1, 2);
+  std::string league_name = ConfiguredLeague();
+  if (league_name.empty()) league_name = current.league.empty() ? "Varnok League" : current.league;
+  Print(d, Centred(league_name + " - League Top Fourteen", 73), 13, 1, 2);
   Rule(d, 2);
-  Print(d, "Last months winner was ", 9, 3, 23);
-  Print(d, Cut(winners.empty() ? "No Winner" : winners.front().name, 34), 13, 3, 46);
+  Print(d, leader ? "Last months leader was " : "Last months winner was ", 9, 3, 23);
+  Print(d, Cut(winner ? winner->name : "No Winner", 34), 13, 3, 46);
   Print(d, "with a score of", 9, 4, 26);
-  Print(d, common::NumberText(winners.empty() ? 0 : winners.front().score), 13, 4, 42);
+  Print(d, common::NumberText(winner ? winner->score : 0), 13, 4, 42);
   Print(d, "points!", 9, 4, 49);
-  if (!winners.empty()) Print(d, "(" + Cut(winners.front().board, 20) + ")", 13, 4, 57);
+  if (winner) Print(d, "(" + Cut(winner->board, 20) + ")", 13, 4, 57);
   Rule(d, 5);
   Print(d,
         std::string(10, ' ') + "Player" + std::string(21, ' ') + "Board" + std::string(20, ' ') +
@@ -110,12 +143,14 @@ void ShowLeagueList(GameDoor& g) {
     Print(d, Cut(row.board, kScoreCol - kBoardCol - 2), 13, 0, kBoardCol);
     Print(d, common::ScoreText(row.score), 13, 0, kScoreCol, 1);
   }
-  // For the sysop: how fresh the table is.
-  Print(d,
-        table_bytes && table.sequence != 0
-            ? "League table of " + table.made + ", received " + table.received
-            : std::string("No league table has been received yet."),
-        9, 22, 1, 0, 1);
+  // How fresh the table is, for the caller and the sysop alike.
+  std::string note = "No league table has been received yet.";
+  if (show_final)
+    note = "Nobody in " + current.month + "'s table yet; " + table.month + "'s final table, made " +
+           table.made;
+  else if (current.sequence != 0)
+    note = "League table of " + current.made + ", received " + current.received;
+  Print(d, Cut(note, 79), 9, 22, 1, 0, 1);
   door::PressEnter(d);
 }
 

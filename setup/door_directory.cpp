@@ -70,6 +70,15 @@ FileOutcome ConfigFile(const fs::path& directory, const std::string& name, const
 
 }  // namespace
 
+FileOutcome PutConfigFile(const fs::path& directory, const std::string& name,
+                          const std::string& bytes, bool force) {
+  try {
+    return ConfigFile(directory, name, bytes, force);
+  } catch (const common::BasicError& e) {
+    throw SetupError(e.what());
+  }
+}
+
 std::string ConfigFileName(int node) {
   return "VARN" + std::to_string(node) + ".CFG";
 }

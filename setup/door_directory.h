@@ -34,6 +34,11 @@ struct FileOutcome {
   What what;
 };
 
+// A configuration file of that exact name in the directory: made when missing, left as it
+// is when it holds `bytes`, kept when it differs unless `force` replaces it.
+FileOutcome PutConfigFile(const fs::path& directory, const std::string& name,
+                          const std::string& bytes, bool force);
+
 // Makes the directory (and its parents) when missing, then its files, in this order:
 // VARN.ANS (the bytes given), VARN.USR, VARN1.CFG ... Failures are thrown as SetupError;
 // the files made before a failure stay, whole, and a second run completes the rest.

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <exception>
+#include <optional>
 
 #include "common/basic_error.h"
 #include "platform/files/files.h"
 #include "setup/bbs_settings.h"
 #include "setup/checked_text.h"
 #include "setup/door_directory.h"
+#include "setup/league_setup.h"
 #include "setup/setup_error.h"
 #include "setup/setup_options.h"
 
@@ -97,13 +99,19 @@ void Run(const std::vector<std::string>& words, const RunContext& context, std::
     throw SetupError("no instructions screen at " + Shown(instructions.string()) +
                      " (--instructions FILE names one)");
   }
-  const std::vector<FileOutcome> outcomes = MakeDoorDirectory(options, screen, context.today);
+  std::vector<FileOutcome> outcomes = MakeDoorDirectory(options, screen, context.today);
+  std::optional<LeagueFiles> league;
+  if (options.league) {
+    league = MakeLeagueFiles(options);
+    outcomes.insert(outcomes.end(), league->files.begin(), league->files.end());
+  }
 
   out << Report(options, outcomes) << NodeFiles(options);
   if (access(context.paths.Program("varn10").c_str(), X_OK) != 0)
     out << "There is no program " << context.paths.Program("varn10").string()
         << " yet: install varn10 beside varnok-setup.\n";
   out << "\n" << BbsSettings(options, context.paths) << "\n" << Afterwards(options, context);
+  if (league) out << "\n" << LeagueSteps(options, *league, context.paths);
 }
 
 }  // namespace

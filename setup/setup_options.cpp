@@ -75,6 +75,7 @@ SetupOptions ParseArguments(const std::vector<std::string>& words,
     const std::string name = word.substr(0, equals);
     bool known = false;
     for (const auto& option : kValueOptions) known = known || option == name;
+    for (const auto& option : kLeagueOptions) known = known || option == name;
     if (!known)
       throw SetupError("unknown option " + Shown(name) + " (varnok-setup --help lists them)");
     if (values.count(name)) throw SetupError(name + " is given twice");
@@ -113,6 +114,7 @@ SetupOptions ParseArguments(const std::vector<std::string>& words,
     options.instructions = Absolute(current_directory, values["--instructions"]).string();
   }
   options.force = force;
+  options.league = ParseLeagueOptions(values);
 
   if (!directory) throw SetupError("DIRECTORY (the door's directory) is missing");
   if (directory->empty()) throw SetupError("DIRECTORY is empty");

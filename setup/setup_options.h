@@ -1,9 +1,11 @@
 #pragma once
 // varnok-setup's command line, every value checked before anything is written.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "setup/league_options.h"
 #include "setup/node_paths.h"
 
 namespace setup {
@@ -29,6 +31,8 @@ struct SetupOptions {
   std::string instructions;  // the VARN.ANS to copy; empty for the installed one
   bool force = false;        // existing configuration files are replaced
   fs::path directory;        // the door's directory, absolute
+  // The board's league, when it joins one.
+  std::optional<LeagueOptions> league;
 };
 
 // The options from the words after the program name; relative paths are taken from

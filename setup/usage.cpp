@@ -6,12 +6,13 @@ namespace setup {
 const std::string_view kUsage =
     "Usage: varnok-setup --bbs BBS --nodes N --drop-file PATH --bbs-name NAME\n"
     "       --sysop \"FIRST LAST\" [--games-per-day N] [--bulletin PATH]\n"
-    "       [--instructions FILE] [--force] DIRECTORY\n"
+    "       [--instructions FILE] [--force] [--league NAME --address\n"
+    "       ADDRESS --board NAME --hub ADDRESS --outbound DIR --inbound\n"
+    "       DIR] DIRECTORY\n"
     "       varnok-setup --help | --version\n"
     "\n"
-    "Makes DIRECTORY ready for Varnok's first caller: VARN.ANS, today's day log\n"
-    "VARN.USR, and VARN1.CFG to VARN<N>.CFG for the nodes; then prints the BBS's\n"
-    "settings. Files that hold data are never replaced: run it again at will.\n"
+    "Makes DIRECTORY ready for the first caller (VARN.ANS, VARN.USR, VARN<N>.CFG),\n"
+    "prints the BBS's settings, and never replaces a file that holds data.\n"
     "\n"
     "  --bbs BBS            synchronet, maximus, enigma, mystic or other\n"
     "  --nodes N            the BBS's nodes 1 to N (at most 999)\n"
@@ -21,10 +22,10 @@ const std::string_view kUsage =
     "  --games-per-day N    games a caller may play a day (3)\n"
     "  --bulletin PATH      the top-list bulletin (DIRECTORY/VARN.BUL)\n"
     "  --instructions FILE  the VARN.ANS to copy (the installed one)\n"
-    "  --force              replace the VARN<N>.CFG files that differ\n"
+    "  --force              replace the VARN<N>.CFG and VARNLEAG.CFG that differ\n"
+    "  --league NAME ...    join a league, with five more options (varnok-setup(6))\n"
     "  --help, --version    show this text, the version\n"
     "\n"
-    "Exit status: 0 when the directory is ready, 1 when refused (one line says\n"
-    "why) or a file could not be made. See varnok-setup(6).\n";
+    "Exit status: 0 ready, 1 refused or failed (one line says why). varnok-setup(6)\n";
 
 }  // namespace setup

@@ -13,6 +13,10 @@
 //   Received<TAB>12-22-2026 16:05:00      this board's time of taking it
 //   10840<TAB>12-22-2026<TAB>Night Owl<TAB>Test Caller     ranked: score, date, board, player
 //
+// VARNLEAG.FIN, the final table of the last month that closed: the last VARNLEAG.SCR of
+// that month, kept when the first table of a newer month arrives, in the same form. The
+// door shows it while the new month's table holds nobody (on the 1st, mostly).
+//
 // VARNLEAG.WIN, the league's winners, the newest month first:
 //   2026-11<TAB>9000<TAB>11-30-2026<TAB>Other Place<TAB>Bob
 //
@@ -30,6 +34,7 @@ namespace league {
 inline constexpr std::string_view kConfigFileName = "VARNLEAG.CFG";
 inline constexpr std::string_view kTableFileName = "VARNLEAG.SCR";
 inline constexpr std::string_view kWinnersFileName = "VARNLEAG.WIN";
+inline constexpr std::string_view kFinalTableFileName = "VARNLEAG.FIN";
 
 struct LeagueRow {
   int32_t score = 0;

@@ -1,13 +1,17 @@
 // varnleague: the league's commands, run by the sysop or from cron or a systemd timer in
-// the door's directory. One line on standard output says what a run did (exit status
-// 0); a run that cannot do its work says why in one line on standard error and in
-// VARNLEAG.LOG (exit status 1); a wrong command line gets exit status 2.
+// the door's directory. A run that did its work prints nothing (cron mails nothing) and
+// exits 0: its line, what it did, is in VARNLEAG.LOG, and on standard output with -v;
+// keygen always prints its line, which the sysop acts on. A run that cannot do its work
+// says why in one line on standard error and in VARNLEAG.LOG (exit status 1); a wrong
+// command line gets exit status 2.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/usage.h"
 #include "league/files/config.h"
@@ -30,9 +34,23 @@ int main(int argc, char** argv) {
     return *answered;
   // A pipe closed under it (cron's mail, a pager) must not end a run half-way.
   signal(SIGPIPE, SIG_IGN);
-  const std::string_view command = argc == 2 ? argv[1] : "";
-  if (command != "keygen" && command != "send" && command != "receive" && command != "hub") {
-    Say(stderr, "usage: varnleague keygen | send | receive | hub (varnleague --help says more)");
+  // The command word, with -v (--verbose) before or after it.
+  std::string_view command;
+  bool verbose = false, wrong = argc < 2 || argc > 3;
+  for (int i = 1; i < argc && !wrong; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "-v" || word == "--verbose") {
+      wrong = verbose;
+      verbose = true;
+    } else {
+      wrong = !command.empty();
+      command = word;
+    }
+  }
+  if (wrong ||
+      (command != "keygen" && command != "send" && command != "receive" && command != "hub")) {
+    Say(stderr,
+        "usage: varnleague [-v] keygen | send | receive | hub (varnleague --help says more)");
     return 2;
   }
   auto clock = platform::MakeClockFromEnvironment();
@@ -44,8 +62,15 @@ int main(int argc, char** argv) {
     if (command == "send") summary = league::RunSend(config, *clock, log);
     if (command == "receive") summary = league::RunReceive(config, *clock, log);
     if (command == "hub") summary = league::RunHub(config, *clock, log);
+    // The run's line in the log, unless an event of the run said it already.
+    const std::vector<std::string>& logged = log.lines();
+    if (command != "keygen" &&
+        std::none_of(logged.begin(), logged.end(),
+                     [&](const std::string& l) { return l.ends_with(": " + summary); }))
+      log.Line(summary);
     log.Flush();
-    Say(stdout, "varnleague " + std::string(command) + ": " + summary);
+    if (verbose || command == "keygen")
+      Say(stdout, "varnleague " + std::string(command) + ": " + summary);
     return 0;
   } catch (const std::exception& e) {
     const std::string reason = e.what();

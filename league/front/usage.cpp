@@ -5,9 +5,9 @@ namespace league {
 
 const std::string_view kUsage =
     "Usage: varnleague keygen\n"
-    "       varnleague send\n"
-    "       varnleague receive\n"
-    "       varnleague hub\n"
+    "       varnleague [-v] send\n"
+    "       varnleague [-v] receive\n"
+    "       varnleague [-v] hub\n"
     "       varnleague --help | --version\n"
     "\n"
     "Varnok's league of boards, over the board's FidoNet-style mailer (binkd or\n"
@@ -20,11 +20,12 @@ const std::string_view kUsage =
     "  receive      the newest league table from the inbound: VARNLEAG.SCR, the\n"
     "               bulletin VARNLEAG.BUL and the winners file VARNLEAG.WIN\n"
     "  hub          on the hub: members' standings in, the league table out\n"
-    "  --help       show this text\n"
-    "  --version    show the version\n"
+    "  -v           print the run's line (what it did) on standard output too\n"
+    "  --help, --version  show this text, the version\n"
     "\n"
-    "Refused packets go to bad/, with the reason in VARNLEAG.LOG. Exit status: 0\n"
-    "when the run did its work, 1 with a one-line reason when it could not, 2 for\n"
-    "a wrong command line. See varnleague(6).\n";
+    "A run that did its work prints nothing but with -v (keygen prints its line);\n"
+    "every run's line, and why packets went to bad/, is in VARNLEAG.LOG. Exit\n"
+    "status: 0 done, 1 not done (one line on standard error says why), 2 a wrong\n"
+    "command line. See varnleague(6).\n";
 
 }  // namespace league

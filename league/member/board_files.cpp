@@ -20,6 +20,18 @@ std::string DateTimeText(const common::CivilTime& t) {
   return common::DateText(t) + " " + common::TimeText(t);
 }
 
+// The table kept now, when it is the last of a month older than `table`'s, stays for the
+// door as the final table of its month (a link to the same file, which the new table
+// then replaces by a rename). The table of another league does not.
+void KeepFinalTable(const Table& table, const LeagueConfig& config) {
+  const auto path = platform::FindDataFile(kTableFileName);
+  if (!path) return;
+  const LeagueTableFile kept = ParseTableFile(platform::ReadAt(*path, 0, 4096), 0);
+  if (kept.league != config.league || kept.sequence == 0 || kept.month >= MonthText(table.month))
+    return;
+  PutFileAs(*path, platform::DataFilePath(kFinalTableFileName));
+}
+
 std::string BoardNameOf(const Table& table, const Address& board) {
   for (const BoardName& b : table.boards)
     if (b.address == board) return b.name;
@@ -94,6 +106,7 @@ void KeepTable(const Table& table, const LeagueConfig& config, const common::Civ
     BoardNames names(table);
     for (const TableEntry& e : table.entries)
       AppendTableRow(text, e.score, e.date, names.Of(e.board), e.name);
+    KeepFinalTable(table, config);
     platform::WriteFileAtomic(platform::DataFilePath(kTableFileName), text);
   } catch (const common::BasicError& e) {
     throw Failure(std::string("cannot keep the league table: ") + e.what());

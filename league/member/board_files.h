@@ -3,7 +3,8 @@
 // its own table): VARNLEAG.SCR (the table for the door's league screen), the league
 // bulletin, and the table's winner added to VARNLEAG.WIN when it is of a month newer
 // than the file's newest. Each file is written whole (a temporary file and a rename);
-// the table file last, since its sequence number says the table was taken.
+// the table file last, since its sequence number says the table was taken. A table of a
+// newer month than the one kept makes the kept one VARNLEAG.FIN, its month's final table.
 #include <cstddef>
 #include <cstdint>
 #include <string>

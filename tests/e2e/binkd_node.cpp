@@ -81,6 +81,12 @@ BinkdNode::BinkdNode(fs::path folder, std::string address, int port, fs::path ou
          << "\n";
 }
 
+BinkdNode::BinkdNode(fs::path folder, const std::string& configuration, int port)
+    : folder_(std::move(folder)), config_(folder_ / "binkd.cfg") {
+  fs::create_directories(folder_);
+  std::ofstream(config_) << configuration << "iport " << port << "\nconlog 3\n";
+}
+
 BinkdNode::~BinkdNode() {
   if (server_ > 0) {
     kill(-server_, SIGTERM);

@@ -1,7 +1,9 @@
 #pragma once
 // One board's real FTN mailer for the league's end-to-end test: Debian's binkd with a
-// configuration of its own in the board's folder, its own address and loopback port,
-// session passwords for its links, a BSO outbound and a secure inbound. Its server runs
+// configuration in the board's folder: the README's own (read from README.md, this
+// machine's folders and loopback ports put in) or, for tests of the mailer itself, one
+// of its own with its address and loopback port, session passwords for its links, a BSO
+// outbound and a secure inbound. Its server runs
 // for the test (started, and known to listen, by reading its console log); polls run
 // `binkd -p -P <address> <config>`, which calls the node once and ends, and are waited
 // for as processes. binkd is a program of the machine, started directly.
@@ -26,6 +28,9 @@ class BinkdNode {
   // Writes <folder>/binkd.conf for `address` listening on `port`.
   BinkdNode(fs::path folder, std::string address, int port, fs::path outbound, fs::path inbound,
             std::vector<BinkdLink> links);
+  // Writes <folder>/binkd.cfg: `configuration` as it is (the README's), and what only the
+  // test needs: a port of its own to listen on, and the console lines that say it listens.
+  BinkdNode(fs::path folder, const std::string& configuration, int port);
   ~BinkdNode();  // the server ends (SIGTERM, then SIGKILL)
   BinkdNode(const BinkdNode&) = delete;
   BinkdNode& operator=(const BinkdNode&) = delete;

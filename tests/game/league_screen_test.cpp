@@ -1,6 +1,7 @@
 // The league's screen after the board's own top list: asked only for a board in a
-// league, drawn like the top list with the board beside each player, and the sysop's
-// line saying how fresh the table is.
+// league, drawn like the top list with the board beside each player, under the league's
+// name from VARNLEAG.CFG, and the line saying how fresh the table is; while the new
+// month's table holds nobody, the last closed month's final table under its winner.
 #include <string>
 #include <vector>
 
@@ -15,17 +16,18 @@ using data_file_test::WriteBytes;
 
 class LeagueScreenTest : public data_file_test::DataFileTest {
  protected:
-  void WriteTable(size_t rows) {
+  void WriteTable(size_t rows, const std::string& month = "2026-12",
+                  const std::string& name = "VARNLEAG.SCR") {
     league::LeagueTableFile t;
     t.league = "Pyramid League";
-    t.month = "2026-12";
+    t.month = month;
     t.sequence = 1798000100;
     t.made = "12-22-2026 16:00:00";
     t.received = "12-22-2026 16:05:00";
     for (size_t i = 0; i < rows; ++i)
       t.rows.push_back({static_cast<int32_t>(20000 - i), "12-22-2026",
                         i % 2 ? "Other Place" : "Night Owl", "Player " + std::to_string(i + 1)});
-    WriteBytes(dir_ / "VARNLEAG.SCR", league::FormatTableFile(t));
+    WriteBytes(dir_ / name, league::FormatTableFile(t));
   }
   void Show() {
     door().ReadCaller();
@@ -115,5 +117,74 @@ TEST_F(LeagueScreenTest, AskedOnlyForABoardInALeague) {
   caller = door().ReadCaller();
   EXPECT_NE(caller.find("League Top Fourteen"), std::string::npos);
 }
+
+TEST_F(LeagueScreenTest, TheTitleIsTheConfiguredLeagueBeforeTheFirstTable) {
+  WriteBytes(dir_ / "VARNLEAG.CFG",
+             "League Night League\r\nAddress 21:1/101\r\nBoard Night Owl\r\nHub 21:1/100\r\n"
+             "Outbound /tmp/outb\r\nInbound /tmp/inb\r\n");
+  Show();
+  EXPECT_NE(ScreenRow(1).find("Night League - League Top Fourteen"), std::string::npos)
+      << ScreenRow(1);
+  EXPECT_NE(ScreenRow(22).find("No league table has been received yet."), std::string::npos);
+}
+
+// The 1st: the new month's table is empty, December's final table is kept.
+struct FinalCase {
+  const char* name;
+  size_t current_rows;      // rows of January's table
+  const char* final_month;  // VARNLEAG.FIN's month ("" for none)
+  const char* winners;      // VARNLEAG.WIN
+  bool final_shown;         // December's rows on the screen
+  const char* winner_line;  // row 3 from column 23
+};
+
+class LeagueFinalTable : public LeagueScreenTest,
+                         public ::testing::WithParamInterface<FinalCase> {};
+
+TEST_P(LeagueFinalTable, ShownWhileTheNewMonthsTableIsEmpty) {
+  const FinalCase& c = GetParam();
+  WriteTable(c.current_rows, "2027-01");
+  if (*c.final_month) WriteTable(3, c.final_month, "VARNLEAG.FIN");
+  WriteBytes(dir_ / "VARNLEAG.WIN", c.winners);
+  Show();
+  EXPECT_EQ(At(3, 23, std::string(c.winner_line).size()), c.winner_line) << ScreenRow(3);
+  if (c.final_shown) {
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(At(7 + i, 12, 8), "Player " + std::to_string(i)) << i;
+    EXPECT_EQ(At(8 + 3, 12, 8), std::string(8, ' '));
+    EXPECT_NE(ScreenRow(22).find("Nobody in 2027-01's table yet; " + std::string(c.final_month) +
+                                 "'s final table, made 12-22-2026 16:00:00"),
+              std::string::npos)
+        << ScreenRow(22);
+  } else {
+    EXPECT_EQ(ScreenRow(22).find("final table"), std::string::npos) << ScreenRow(22);
+    EXPECT_NE(ScreenRow(22).find("League table of 12-22-2026 16:00:00"), std::string::npos)
+        << ScreenRow(22);
+    if (c.current_rows == 0) {
+      EXPECT_EQ(At(8, 1, 80), std::string(80, ' '));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeagueFinalTable,
+    ::testing::Values(
+        // The 1st: the league has not named December's winner, its leader stands there.
+        FinalCase{"BeforeTheWinnerIsNamed", 0, "2026-12",
+                  "2026-11\t9000\t11-30-2026\tOther Place\tBob\r\n", true,
+                  "Last months leader was Player 1"},
+        // The 2nd: the winner came with the table.
+        FinalCase{"UnderItsWinner", 0, "2026-12",
+                  "2026-12\t19000\t12-31-2026\tOther Place\tAnn\r\n", true,
+                  "Last months winner was Ann"},
+        // January has players: its own table, as always.
+        FinalCase{"NotOnceTheNewMonthHasPlayers", 2, "2026-12",
+                  "2026-11\t9000\t11-30-2026\tOther Place\tBob\r\n", false,
+                  "Last months winner was Bob"},
+        // No final table kept (the board joined this month), or one no older than the
+        // current: the empty table itself.
+        FinalCase{"NoFinalTable", 0, "", "", false, "Last months winner was No Winner"},
+        FinalCase{"AFinalTableOfTheSameMonth", 0, "2027-01", "", false,
+                  "Last months winner was No Winner"}),
+    [](const ::testing::TestParamInfo<FinalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
