@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         // and it is the alias the other files carry, so with ALIAS it is one player.
         HostCase{"WwivDorinfo1Def", "wwiv/dorinfo1.def", "/OPT/WWIV/E/2/TEMP/DORINFO1.DEF", 6,
                  "ANN CALLER", "", 0, 1, 1, 60},
-        HostCase{"WwivChainTxt", "wwiv/chain.txt", "/OPT/WWIV/E/2/TEMP/CHAIN.TXT", 5,
-                 "Ann Caller", "ANN CALLER", 0, 1, 1, 60},
+        HostCase{"WwivChainTxt", "wwiv/chain.txt", "/OPT/WWIV/E/2/TEMP/CHAIN.TXT", 5, "Ann Caller",
+                 "ANN CALLER", 0, 1, 1, 60},
         // "COM1" without the colon is a remote port.
         HostCase{"WwivDoorSys", "wwiv/door.sys", "/OPT/WWIV/E/2/TEMP/DOOR.SYS", 3, "Ann Caller",
                  "ANN CALLER", 0, 1, 2, 60},
