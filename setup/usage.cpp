@@ -13,7 +13,7 @@ const std::string_view kUsage =
     "VARN.USR, and VARN1.CFG to VARN<N>.CFG for the nodes; then prints the BBS's\n"
     "settings. Files that hold data are never replaced: run it again at will.\n"
     "\n"
-    "  --bbs BBS            synchronet, maximus, enigma, mystic or other\n"
+    "  --bbs BBS            synchronet, maximus, enigma, mystic, wwiv or other\n"
     "  --nodes N            the BBS's nodes 1 to N (at most 999)\n"
     "  --drop-file PATH     the drop file the BBS writes, %N the node number\n"
     "  --bbs-name NAME      the BBS's name, shown to the callers\n"
