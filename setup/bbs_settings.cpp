@@ -211,8 +211,9 @@ std::string Wwiv(const Recipe& r, const SetupOptions& options) {
   out += Prose(
       "Good to know: WWIV drops the caller's Ctrl-C and a 255 with the two bytes after it, and "
       "stops reading the door's output the moment the door ends, so the caller does not see "
-      "the farewell. Its socket modes (DOOR32 Socket, Listen Socket Port) kill the door with "
-      "SIGKILL when the caller hangs up: keep to STDIO.");
+      "the farewell. Its socket modes do not serve: DOOR32 (Socket) writes comm type 0, a "
+      "local run, and Listen Socket Port plays but has the door killed with SIGKILL when the "
+      "caller hangs up. Keep to STDIO.");
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -190,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Graphics, FirstClear,
 // The drop files as WWIV 5 and Mystic 1.10 write them (tests/dropfile/fixtures), each
 // where its BBS puts it, and varn10 started as their recipes say, on a pseudo-terminal kept
 // cooked with LF to CR LF on output (WWIV's STDIO chains, Mystic's node terminal). The
-// door is its session leader, as under WWIV. A whole game is played to the farewell.
+// door is its session leader, as under WWIV. The words are the README's recipe's. A whole
+// game is played to the farewell.
 // WWIV: "COM1" without a colon and DOOR32.SYS comm type 0 play with FD; dorinfo1.def and
 // chain.txt name no node, NODE= does, and the node has its own watch socket. Mystic: the
 // door escapes its 255s itself (TELNETOUT), the caller's 255 is a byte. Everywhere the
@@ -200,16 +202,41 @@ struct HostCase {
   const char* fixture;             // under tests/dropfile/fixtures
   const char* drop_file;           // where the BBS writes it, below the BBS's directory
   const char* config_line;         // configuration line 1, below the BBS's directory
-  std::vector<std::string> words;  // after the configuration path
+  const char* recipe;              // the README's recipe: its bold heading
+  std::vector<std::string> extra;  // words added to the recipe's
   int node;
   const char* player;  // the name the game files know
   bool mystic;         // the caller's client is behind Mystic's telnet server
 };
 
-std::string HostFixture(const std::string& name) {
-  std::ifstream in(std::filesystem::path(VARNOK_SOURCE_DIR) / "tests/dropfile/fixtures" / name,
-                   std::ios::binary);
+std::string SourceFile(const std::string& name) {
+  std::ifstream in(std::filesystem::path(VARNOK_SOURCE_DIR) / name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The words after the configuration path in the README's command for a BBS ("cd ... &&
+// exec varn10 .../VARN<code>.CFG WORDS"), the BBS's node code given as `node`.
+std::vector<std::string> ReadmeRecipeWords(const std::string& recipe, int node) {
+  const std::string readme = SourceFile("README.md");
+  const size_t heading = readme.find("- **" + recipe + "**");
+  const size_t exec = readme.find("&& exec ", heading);
+  const size_t config = readme.find(".CFG", exec);
+  if (heading == std::string::npos || exec == std::string::npos || config == std::string::npos)
+    return {"(no recipe)"};
+  const size_t from = config + 4;
+  const std::string line = readme.substr(from, readme.find('\n', from) - from);
+  std::vector<std::string> words;
+  for (size_t at = 0; at < line.size();) {
+    const size_t blank = std::min(line.find(' ', at), line.size());
+    std::string word = line.substr(at, blank - at);
+    at = blank + 1;
+    if (word.empty()) continue;
+    for (const char* code : {"%N", "%3"})
+      if (const size_t c = word.find(code); c != std::string::npos)
+        word.replace(c, 2, std::to_string(node));
+    words.push_back(word);
+  }
+  return words;
 }
 
 class HostPty : public testing::TestWithParam<HostCase> {};
@@ -218,7 +245,7 @@ TEST_P(HostPty, AWholeGameAsTheHostStartsTheDoor) {
   const HostCase& c = GetParam();
   TempDir bbs("varnok-host");
   const auto game_dir = bbs.path() / "varnok";
-  const std::string drop = HostFixture(c.fixture);
+  const std::string drop = SourceFile(std::string("tests/dropfile/fixtures/") + c.fixture);
   ASSERT_FALSE(drop.empty()) << c.fixture;
   bbs.Write(c.drop_file, drop);
   // The BBS's name holds a 255 (a blank of code page 437), shown on the title screen.
@@ -233,7 +260,9 @@ TEST_P(HostPty, AWholeGameAsTheHostStartsTheDoor) {
   options.program = VARNOK_BUILD_DIR "/varn10";
   options.directory = game_dir;
   options.args = {config};
-  options.args.insert(options.args.end(), c.words.begin(), c.words.end());
+  const std::vector<std::string> words = ReadmeRecipeWords(c.recipe, c.node);
+  options.args.insert(options.args.end(), words.begin(), words.end());
+  options.args.insert(options.args.end(), c.extra.begin(), c.extra.end());
   options.env = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"},
                  {"VARNOK_TEST_ROLLS", ScriptedCaller::kRolls},
                  {"TERM", "xterm-256color"}};
@@ -273,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(Hosts, HostPty,
                                                   "wwiv/dorinfo1.def",
                                                   "wwiv/e/2/temp/dorinfo1.def",
                                                   "wwiv/e/2/temp/DORINFO1.DEF",
-                                                  {"FD", "NODE=2"},
+                                                  "WWIV",
+                                                  {},
                                                   2,
                                                   "ANN CALLER",
                                                   false},
@@ -282,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Hosts, HostPty,
                                                   "wwiv/chain.txt",
                                                   "wwiv/e/3/temp/chain.txt",
                                                   "wwiv/e/3/temp/CHAIN.TXT",
-                                                  {"FD", "NODE=3", "ALIAS"},
+                                                  "WWIV",
+                                                  {"ALIAS"},
                                                   3,
                                                   "ANN CALLER",
                                                   false},
@@ -290,7 +321,8 @@ INSTANTIATE_TEST_SUITE_P(Hosts, HostPty,
                                                   "wwiv/door.sys",
                                                   "wwiv/e/2/temp/door.sys",
                                                   "wwiv/e/2/temp/DOOR.SYS",
-                                                  {"FD"},
+                                                  "WWIV",
+                                                  {},
                                                   2,
                                                   "Ann Caller",
                                                   false},
@@ -298,7 +330,8 @@ INSTANTIATE_TEST_SUITE_P(Hosts, HostPty,
                                                   "wwiv/door32.sys",
                                                   "wwiv/e/2/temp/door32.sys",
                                                   "wwiv/e/2/temp/DOOR32.SYS",
-                                                  {"FD"},
+                                                  "WWIV",
+                                                  {},
                                                   2,
                                                   "Ann Caller",
                                                   false},
@@ -306,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(Hosts, HostPty,
                                                   "mystic/door32.sys",
                                                   "mystic/temp1/door32.sys",
                                                   "mystic/temp1/DOOR32.SYS",
-                                                  {"FD", "TELNETOUT"},
+                                                  "Mystic",
+                                                  {},
                                                   1,
                                                   "Ann Caller",
                                                   true},
@@ -314,7 +348,8 @@ INSTANTIATE_TEST_SUITE_P(Hosts, HostPty,
                                                   "mystic/DOOR.SYS",
                                                   "mystic/temp1/DOOR.SYS",
                                                   "mystic/temp1/DOOR.SYS",
-                                                  {"FD", "TELNETOUT"},
+                                                  "Mystic",
+                                                  {},
                                                   1,
                                                   "Ann Caller",
                                                   true}),

@@ -112,7 +112,7 @@ TEST(BbsSettings, EveryBbsAndDropFile) {
        {"  Filename                   cd /srv/doors/varnok && exec /usr/bin/varn10 "
         "/srv/doors/varnok/VARN%N.CFG FD NODE=%N\n",
         "  Exec Mode                  STDIO\n", "  Launch From                BBS Root Directory\n",
-        "  Multi User                 Yes\n", "/wwiv/e/1/temp/DORINFO1.DEF", "keep to STDIO"},
+        "  Multi User                 Yes\n", "/wwiv/e/1/temp/DORINFO1.DEF", "Keep to STDIO."},
        {"in seconds"}},
       {"WWIV, CHAIN.TXT", "wwiv", "/wwiv/e/%N/temp/CHAIN.TXT", {"FD NODE=%N\n"}, {}},
       {"WWIV, DOOR32.SYS",
