@@ -15,6 +15,7 @@
 #include "door/draw.h"
 #include "door/error_lines.h"
 #include "door/exit.h"
+#include "door/host_words.h"
 #include "door/input.h"
 #include "door/local_door32.h"
 #include "door/local_message.h"
@@ -137,8 +138,9 @@ void UseInheritedLine(Door& door) {
   }
   door.line = platform::MakeInheritedLine(*handle);
   // A host that passes the raw telnet stream on (comm type 2) unless the sysop says its
-  // socket carries plain bytes.
-  if (caller.comm_type == dropfile::kCommTelnet && !Contains(door.state.command_flags, "NOTELNET"))
+  // socket carries plain bytes, or telnet on the door's output only (TELNETOUT).
+  if (caller.comm_type == dropfile::kCommTelnet &&
+      !Contains(door.state.command_flags, "NOTELNET") && !TelnetOnOutputOnly(door.state))
     door.line->UseTelnet();
 }
 
@@ -407,6 +409,8 @@ void DoorStartup(Door& door, const std::string& command_tail) {
     ReadConfiguration(door, path);
     ReadCallerRecord(door);
   }
+  TakeFdOverCommType(door);
+  ApplyNodeWord(door);
 
   Normalise(door.caller);
   door.state.display_known = true;  // from here the record's local display decides
@@ -430,6 +434,7 @@ void DoorStartup(Door& door, const std::string& command_tail) {
   if (door.caller.local_mode == 1) return;
 
   OpenCallerLine(door);
+  if (TelnetOnOutputOnly(door.state)) door.line->EscapeTelnetOutput();
   door.line->UseUtf8(door.caller.caller_charset == dropfile::CallerCharset::kUtf8);
   door.line->RegisterCarrierHandler([&door] { CarrierLost(door); });
   door.line->EnableCarrierNotification(true);

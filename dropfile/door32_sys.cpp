@@ -45,7 +45,9 @@ void ReadDoor32Sys(CallerRecord& record, const DropLines& lines, const common::C
   // The comm type decides: a host that writes speed 0 for a telnet caller still has a
   // caller on the handle.
   record.baud_text = record.comm_type == kCommLocal ? "LOCAL" : lines[3];
-  record.locked_baud_text = record.baud_text;
+  // Line 3 as written, also for comm type 0: with FD the caller is on standard I/O
+  // whatever the comm type says, and the speed is then this one.
+  record.locked_baud_text = lines[3];
   record.com_port = 0;  // the line is the handle, not a COM port
   record.user_record = lines.Integer(5);
   // Line 7 is the alias; a host that leaves the real name empty still names the caller.

@@ -10,9 +10,11 @@ int16_t YesFlag(const std::string& line) {
   return line == "Y" ? -1 : 0;
 }
 
-// "COM1:".."COM4:" exactly; 0 for anything else.
+// "COM1:".."COM4:", or the same without the colon (WWIV writes "COM1"), as the DORINFO
+// and CALLINFO readers take it; 0 for anything else.
 int16_t PortOf(const std::string& line) {
-  if (line.size() == 5 && line.compare(0, 3, "COM") == 0 && line[4] == ':' && line[3] >= '1' &&
+  const bool colon = line.size() == 5 && line[4] == ':';
+  if ((line.size() == 4 || colon) && line.compare(0, 3, "COM") == 0 && line[3] >= '1' &&
       line[3] <= '4') {
     return static_cast<int16_t>(line[3] - '0');
   }

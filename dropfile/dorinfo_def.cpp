@@ -1,5 +1,6 @@
 // DORINFOx.DEF: 13 lines, read and written back; x, the node digit, is in the file name.
 #include "common/basic_number.h"
+#include "common/text.h"
 #include "dropfile/text_drop_files.h"
 
 namespace dropfile {
@@ -27,7 +28,9 @@ void ReadDorinfoDef(CallerRecord& record, const DropLines& lines, const common::
   record.minutes_allowed = lines.Integer(12);
   CarryText(record, lines, 13, 13);
 
-  record.caller_name = record.first_name + " " + record.last_name;
+  // Trimmed: an empty last-name line (WWIV's, which puts the alias on line 7) must not
+  // leave a blank at the end of the name the game files know the caller by.
+  record.caller_name = common::Trim(record.first_name + " " + record.last_name);
   const std::string name = RightText(record.dropfile_path, 12);
   record.node_number = name.size() >= 8 ? common::ToInteger(name.substr(7, 1)) : int16_t{0};
   if (record.node_number < 1) record.node_number = 1;

@@ -57,7 +57,8 @@ void ReadGtuserBbs(CallerRecord& record, const DropLines& lines, const common::C
   const int16_t b = common::ToInteger(field(8));
   record.logon_time = RightText(line, 5);
   record.logon_minute = MinuteFromTimeText(record.logon_time);
-  record.caller_name = record.first_name + " " + record.last_name;
+  // Trimmed, as DORINFOx.DEF's: a missing part leaves no blank at either end.
+  record.caller_name = common::Trim(record.first_name + " " + record.last_name);
   // No correction for midnight: the minutes since logon are taken as the clock gives them.
   const long long since_logon = common::MinuteOfDay(now) - record.logon_minute;
   record.minutes_allowed = common::ClampInteger(std::min(a, b) - since_logon);

@@ -14,6 +14,7 @@
 #include "common/usage.h"
 #include "door/door.h"
 #include "door/error_lines.h"
+#include "door/error_route.h"
 #include "door/exit.h"
 #include "door/startup.h"
 #include "game/flow.h"
@@ -71,9 +72,10 @@ int main(int argc, char** argv) {
   auto clock = platform::MakeClockFromEnvironment();
   // A DOOR32.SYS host, or one that gives the door its port, keeps standard input, output
   // and error (and often the controlling terminal) for itself: the door draws nothing
-  // there and reads no key from there.
+  // there and reads no key from there. So does a door whose configuration cannot be
+  // read: nothing tells then whether they are the caller's line.
   auto console = local ? platform::MakeLocalConsole(-1, -1, true)
-                 : port || door::ConfigurationNamesDoor32(tail)
+                 : port || door::StandardIoMayBeTheBbss(tail)
                      ? platform::MakeHeadlessConsole()
                      : platform::MakeLocalConsole(fossil ? 0 : -1, fossil ? 1 : -1, false);
   // VARNOK_SCREEN_DUMP=file: the local screen in the .BIN format, kept current (pictures
@@ -104,6 +106,9 @@ int main(int argc, char** argv) {
     console->Shutdown();
   } catch (...) {
   }
+  // Not on a standard error that is the caller's line (a BBS's node terminal): the
+  // system log has the line then.
+  door::DivertErrorReport(d);
   // After the error trap, one line for the BBS's log: the door has ended, so no caller
   // sees standard error any more. No program name in front: the BBSes that log a door's
   // standard error put it there themselves.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/text.h"
 #include "setup/checked_text.h"
 #include "setup/setup_error.h"
 
@@ -153,14 +154,67 @@ std::string Enigma(const Recipe& r) {
   return out;
 }
 
-std::string Mystic(const Recipe& r) {
-  return Prose(
-             "Mystic (not tried with Varnok): a DOOR32 door (menu command D3 on Mystic's Linux "
-             "builds) with the data") +
-         "  " + r.varn10 + " " + r.directory + "/VARN%N.CFG\n" +
+// The command of the BBSes that run it through a shell in their own directory.
+std::string ChangeAndRun(const Recipe& r, const std::string& config, const std::string& words) {
+  return "cd " + r.directory + " && exec " + r.varn10 + " " + r.directory + "/" + config + " " +
+         words;
+}
+
+// The node's drop file as the door's configuration names it, for the recipe's text.
+std::string FirstNodesDropFile(const SetupOptions& options) {
+  return DropFileForNode(options.drop_file, 1).value_or(options.drop_file);
+}
+
+std::string Mystic(const Recipe& r, const SetupOptions& options) {
+  const bool door32 = r.kind == DropKind::kDoor32Sys;
+  const std::string command = door32 ? "D3 (DOOR32.SYS door)" : "DG (DOOR.SYS door)";
+  return Prose("Mystic: a menu item with the command " + command + " and as its data") + "  " +
+         ChangeAndRun(r, "VARN%3.CFG", "FD TELNETOUT") + "\n" +
          Prose(
-             "%N is Mystic's node number: node 1 runs VARN1.CFG, which names the DOOR32.SYS "
-             "Mystic writes for node 1. Add NOTELNET when Mystic's socket carries plain bytes.");
+             "Mystic runs it through /bin/sh -c in its own directory, hence the cd. %3 is "
+             "Mystic's node number (it drops codes it does not know, %N among them): node 1 "
+             "runs VARN1.CFG, which names " +
+             FirstNodesDropFile(options) +
+             ", the drop file Mystic writes for node 1 (found in any case). Mystic runs the "
+             "door on the node's terminal, its standard input and output (FD" +
+             (door32 ? "; DOOR32.SYS names it as handle 0" : "") +
+             "). Its server has taken the telnet out of what the caller types but passes the "
+             "door's output on as it is: TELNETOUT makes the door send a 255 as IAC IAC "
+             "itself. Keep /DOS out of the paths: Mystic cuts it out of the command.") +
+         (door32 ? Prose("Or DG (DOOR.SYS door) with the same data and DOOR.SYS in place of "
+                         "door32.sys for --drop-file.")
+                 : "");
+}
+
+std::string Wwiv(const Recipe& r, const SetupOptions& options) {
+  std::string out =
+      Prose("WWIV: in wwivconfig, Chains, a chain with these fields (the others as they come):");
+  out += Field("Description", "Varnok");
+  out += Field("Filename", ChangeAndRun(r, "VARN%N.CFG", "FD NODE=%N"));
+  out += Field("Exec Mode", "STDIO");
+  out += Field("Launch From", "BBS Root Directory");
+  out += Field("Multi User", "Yes");
+  out += Prose(
+      "WWIV runs it through /bin/bash -c in its own directory, hence the cd. %N is WWIV's node "
+      "number: node 1 runs VARN1.CFG, which names " +
+      FirstNodesDropFile(options) +
+      ", the drop file WWIV writes for node 1 (in lower case; found in any case). NODE=%N tells "
+      "the door its node: DORINFO1.DEF and CHAIN.TXT name none, and without it every node would "
+      "be node 1 to varnwatch. Exec Mode STDIO runs the door on a pseudo-terminal (the door "
+      "makes it raw itself), its standard input and output: FD. Where WWIV allows aliases, "
+      "DORINFO1.DEF carries the caller's alias; with another drop file add ALIAS to play under "
+      "it as well.");
+  if (r.kind == DropKind::kDoor32Sys)
+    out += Prose(
+        "WWIV's DOOR32.SYS gives the time left in seconds, which the door takes as minutes: "
+        "DORINFO1.DEF, CHAIN.TXT or DOOR.SYS keep the caller's time limit.");
+  out += Prose(
+      "Good to know: WWIV drops the caller's Ctrl-C and a 255 with the two bytes after it, and "
+      "stops reading the door's output the moment the door ends, so the caller does not see "
+      "the farewell. Its socket modes do not serve: DOOR32 (Socket) writes comm type 0, a "
+      "local run, and Listen Socket Port plays but has the door killed with SIGKILL when the "
+      "caller hangs up. Keep to STDIO.");
+  return out;
 }
 
 std::string OtherBbs(const Recipe& r) {
@@ -200,7 +254,23 @@ void CheckBbsTakes(const SetupOptions& options, const InstalledPaths& paths) {
           throw SetupError(path + " holds _, which Maximus NG turns into a blank");
       break;
     case Bbs::kMystic:
-      if (!door32) throw SetupError("with Mystic, --drop-file names the node's DOOR32.SYS");
+      if (!door32 && kind != DropKind::kDoorSys)
+        throw SetupError(
+            "with Mystic, --drop-file names the node's door32.sys (D3) or DOOR.SYS (DG)");
+      for (const std::string& path : {options.directory.string(), paths.bin.string()})
+        if (common::ToUpper(path).find("/DOS") != std::string::npos)
+          throw SetupError(path + " holds /DOS, which Mystic cuts out of the command");
+      break;
+    case Bbs::kWwiv:
+      if (kind == DropKind::kDorinfoDef &&
+          !common::ToUpper(options.drop_file).ends_with("/DORINFO1.DEF"))
+        throw SetupError(
+            "WWIV writes dorinfo1.def for every node: --drop-file names DORINFO1.DEF in the "
+            "node's directory");
+      if (!host_file && !NamesChainTxt(options.drop_file))
+        throw SetupError(
+            "WWIV writes DORINFO1.DEF, CHAIN.TXT, DOOR.SYS or DOOR32.SYS: --drop-file names one "
+            "of them");
       break;
     case Bbs::kOther:
       break;
@@ -217,7 +287,9 @@ std::string BbsSettings(const SetupOptions& options, const InstalledPaths& paths
     case Bbs::kEnigma:
       return Enigma(recipe);
     case Bbs::kMystic:
-      return Mystic(recipe);
+      return Mystic(recipe, options);
+    case Bbs::kWwiv:
+      return Wwiv(recipe, options);
     case Bbs::kOther:
       break;
   }

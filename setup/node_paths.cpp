@@ -82,6 +82,10 @@ std::optional<std::string> DropFileForNode(std::string_view pattern, int node) {
   return out + ReplaceNodeCode(name, number);
 }
 
+bool NamesChainTxt(std::string_view path) {
+  return EndsWith(common::ToUpper(path), "CHAIN.TXT");
+}
+
 bool HasNodeCode(std::string_view pattern) {
   return pattern.find(kNodeCode) != std::string_view::npos;
 }

@@ -27,6 +27,10 @@ std::optional<char> DorinfoNodeCharacter(int node);
 // nullopt when a DORINFO name cannot name the node.
 std::optional<std::string> DropFileForNode(std::string_view pattern, int node);
 
+// True when the path names a CHAIN.TXT (by the door's test, the end of the path in any
+// case): a kOther drop file that WWIV's recipe takes.
+bool NamesChainTxt(std::string_view path);
+
 // True when the pattern holds `%N` at all.
 bool HasNodeCode(std::string_view pattern);
 

@@ -22,9 +22,10 @@ Bbs BbsNamed(const std::string& name) {
   if (lower == "maximus") return Bbs::kMaximus;
   if (lower == "enigma") return Bbs::kEnigma;
   if (lower == "mystic") return Bbs::kMystic;
+  if (lower == "wwiv") return Bbs::kWwiv;
   if (lower == "other") return Bbs::kOther;
   throw SetupError("--bbs " + Shown(name) +
-                   " is none of synchronet, maximus, enigma, mystic, other (any other BBS)");
+                   " is none of synchronet, maximus, enigma, mystic, wwiv, other (any other BBS)");
 }
 
 // A whole number from `low` to `high`, in plain decimal digits.
@@ -94,8 +95,8 @@ SetupOptions ParseArguments(const std::vector<std::string>& words,
     return found->second;
   };
   SetupOptions options;
-  options.bbs = BbsNamed(
-      required("--bbs", "(synchronet, maximus, enigma, mystic or other: the BBS that runs it)"));
+  options.bbs = BbsNamed(required(
+      "--bbs", "(synchronet, maximus, enigma, mystic, wwiv or other: the BBS that runs it)"));
   options.nodes =
       WholeNumber("--nodes", required("--nodes", "(the number of nodes)"), 1, kMaxNodes);
   options.drop_file = required("--drop-file", "(the drop file the BBS writes, %N the node)");

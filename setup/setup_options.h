@@ -12,7 +12,7 @@ namespace setup {
 
 namespace fs = std::filesystem;
 
-enum class Bbs { kSynchronet, kMaximus, kEnigma, kMystic, kOther };
+enum class Bbs { kSynchronet, kMaximus, kEnigma, kMystic, kWwiv, kOther };
 
 inline constexpr int kMaxNodes = 999;
 inline constexpr int kMaxGamesPerDay = 999;

@@ -14,7 +14,7 @@ const std::string_view kUsage =
     "Makes DIRECTORY ready for the first caller (VARN.ANS, VARN.USR, VARN<N>.CFG),\n"
     "prints the BBS's settings, and never replaces a file that holds data.\n"
     "\n"
-    "  --bbs BBS            synchronet, maximus, enigma, mystic or other\n"
+    "  --bbs BBS            synchronet, maximus, enigma, mystic, wwiv or other\n"
     "  --nodes N            the BBS's nodes 1 to N (at most 999)\n"
     "  --drop-file PATH     the drop file the BBS writes, %N the node number\n"
     "  --bbs-name NAME      the BBS's name, shown to the callers\n"

@@ -43,11 +43,19 @@ class CallerLine {
   // the stall handler is called. Lines that never wait to send may ignore it.
   virtual void SetOutputDeadline(class Clock* /*clock*/, int64_t /*deadline_ms*/) {}
 
-  // The caller's bytes arrive through telnet from here on: commands, negotiation and
-  // subnegotiations are taken out of the input, CR NUL and CR LF read as CR, and a 255
-  // the door sends goes out as IAC IAC. Nothing is ever negotiated or answered. Lines
-  // that carry no telnet may ignore it.
-  virtual void UseTelnet() {}
+  // Telnet's two directions are two switches. DecodeTelnetInput: the caller's bytes
+  // arrive through telnet from here on (commands, negotiation and subnegotiations taken
+  // out, CR NUL and CR LF read as CR). EscapeTelnetOutput: a 255 the door sends goes out
+  // as IAC IAC. A host that has decoded the caller's telnet but passes the door's bytes
+  // on as they are (Mystic's node terminal) wants the second alone. Nothing is ever
+  // negotiated or answered. Lines that carry no telnet may ignore them.
+  virtual void DecodeTelnetInput() {}
+  virtual void EscapeTelnetOutput() {}
+  // Both: the caller's raw telnet stream.
+  void UseTelnet() {
+    DecodeTelnetInput();
+    EscapeTelnetOutput();
+  }
   // The caller's terminal takes UTF-8 (on) or code page 437 (off, as at the start): the
   // door's code page 437 output goes out as UTF-8, with control bytes and escape
   // sequences as they are, and the caller's UTF-8 comes in as code page 437 bytes.

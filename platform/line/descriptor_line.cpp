@@ -47,7 +47,7 @@ void DescriptorLine::Open(int /*port*/, int& inout, bool fossil) {
   if (fossil) inout = usable ? kFossilAnswer : 0;
 }
 
-void DescriptorLine::UseTelnet() {
+void DescriptorLine::DecodeTelnetInput() {
   if (!telnet_) telnet_ = std::make_unique<TelnetDecoder>();
 }
 
@@ -185,9 +185,9 @@ ssize_t DescriptorLine::Write(std::string_view bytes) {
 void DescriptorLine::SendText(std::string_view text) {
   if (!open_) return;
   // Through the codecs on the way out: code page 437 to UTF-8, then telnet's 255 doubled.
-  if (!utf8_ && !telnet_) {
+  if (!utf8_ && !escape_telnet_) {
     output_.append(text);
-  } else if (!telnet_) {
+  } else if (!escape_telnet_) {
     Cp437ToUtf8Output(text, output_);
   } else if (!utf8_) {
     TelnetEscape(text, output_);

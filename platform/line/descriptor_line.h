@@ -39,7 +39,8 @@ class DescriptorLine : public CallerLine {
     output_deadline_ms_ = deadline_ms;
   }
   bool OutputStalled() const { return stalled_; }
-  void UseTelnet() override;
+  void DecodeTelnetInput() override;
+  void EscapeTelnetOutput() override { escape_telnet_ = true; }
   void UseUtf8(bool on) override { utf8_ = on; }
 
   // The memory the input buffer holds: bounded whatever the caller sends.
@@ -83,7 +84,8 @@ class DescriptorLine : public CallerLine {
   Clock* clock_ = nullptr;
   int64_t output_deadline_ms_ = -1;
   bool stalled_ = false;
-  std::unique_ptr<TelnetDecoder> telnet_;
+  std::unique_ptr<TelnetDecoder> telnet_;  // the input's decoder, when it is telnet
+  bool escape_telnet_ = false;             // the output's 255 doubled
   bool utf8_ = false;
   Utf8InputDecoder utf8_in_;
   std::string buffer_;

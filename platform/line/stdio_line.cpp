@@ -47,9 +47,13 @@ class StdioLine : public DescriptorLine {
     }
   }
 
+  // The output kept back goes out while the terminal is still raw (and the partner of the
+  // caller's last CR is read while reads still return single bytes); the mode is put back
+  // after. The other way round a cooked terminal's LF to CR LF would turn every CR LF of
+  // the last screen into CR CR LF.
   void Close() override {
-    RestoreMode();
     DescriptorLine::Close();
+    RestoreMode();
   }
 
  private:

@@ -48,6 +48,8 @@ class FakeLine : public platform::CallerLine {
   bool CarrierLost() override { return open && hung_up; }
   int InputFd() const override { return -1; }
   void UseUtf8(bool on) override { utf8 = on; }
+  void DecodeTelnetInput() override { telnet_input = true; }
+  void EscapeTelnetOutput() override { telnet_output = true; }
 
   void Queue(std::string_view bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
 
@@ -58,7 +60,8 @@ class FakeLine : public platform::CallerLine {
   bool open_succeeds = true;
   int fossil_answer = 6484;
   bool hung_up = false;
-  bool utf8 = false;  // UseUtf8's last word
+  bool utf8 = false;                                 // UseUtf8's last word
+  bool telnet_input = false, telnet_output = false;  // telnet's two switches, once set
   int opens = 0;
   int closes = 0;
 };

@@ -17,6 +17,7 @@
 #include "platform/os/signals.h"
 #include "support/scripted_console.h"
 #include "support/test_door.h"
+#include "support/test_names.h"
 #include "temp_dir.h"
 
 namespace {
@@ -280,6 +281,95 @@ TEST_F(StartupTest, AFossilDriverThatDoesNotAnswerEndsWithTheWriteBack) {
   EXPECT_EQ(t->state.fossil_status, 0);
   EXPECT_NE(TempDir::Read("door.sys"), before);
 }
+
+// The words that tell the door how its host treats the line and which node it runs on,
+// with the drop files WWIV and Mystic write: FD takes the caller on standard I/O whatever
+// DOOR32.SYS's comm type says (WWIV writes 0, local, for every caller); NODE=<n> names the
+// node where the drop file names none (WWIV's dorinfo1.def and chain.txt); TELNETOUT
+// escapes the door's output and leaves the caller's input as it comes.
+struct HostWordsCase {
+  const char* name;
+  const char* drop_file;  // as the configuration names it
+  std::string drop_text;
+  const char* tail;
+  int local_mode;
+  int node;
+  bool line_made;  // the caller line was opened, with FD
+  bool telnet_output;
+};
+
+class HostWords : public StartupTest, public ::testing::WithParamInterface<HostWordsCase> {};
+
+TEST_P(HostWords, SayWhereTheCallerIsAndWhichNodeThisIs) {
+  const HostWordsCase& c = GetParam();
+  TempDir::Write("varn.cfg", std::string(c.drop_file) + "\r\nMy BBS\r\nJane\r\nSysop\r\n");
+  TempDir::Write(c.drop_file, c.drop_text);
+  door_testing::FakeLine* made = nullptr;
+  t->make_line = [&made](bool fossil) {
+    EXPECT_TRUE(fossil);
+    auto line = std::make_unique<door_testing::FakeLine>();
+    made = line.get();
+    return line;
+  };
+  EXPECT_FALSE(Start(c.tail));
+  EXPECT_EQ(t->caller.local_mode, c.local_mode);
+  EXPECT_EQ(t->caller.node_number, c.node);
+  ASSERT_EQ(made != nullptr, c.line_made);
+  if (made == nullptr) return;
+  EXPECT_EQ(made->telnet_output, c.telnet_output);
+  EXPECT_FALSE(made->telnet_input);  // a standard-I/O host has done the caller's telnet
+}
+
+const std::string kWwivDoor32 = "0\n12\n38400\nWWIV BBS\n1\nAnn Caller\nANN\n10\n3600\n1\n2\n";
+const std::string kWwivDorinfo =
+    "WWIV BBS\r\nSys\r\nOp\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nANN "
+    "CALLER\r\n\r\nCity\r\n1\r\n10\r\n60\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, HostWords,
+    ::testing::Values(HostWordsCase{"Door32LocalWithFdPlays", "door32.sys", kWwivDoor32,
+                                    "varn.cfg FD", 0, 2, true, false},
+                      HostWordsCase{"Door32LocalWithoutFdStaysLocal", "door32.sys", kWwivDoor32,
+                                    "varn.cfg", 1, 2, false, false},
+                      HostWordsCase{"DorinfoTakesTheNodeWord", "dorinfo1.def", kWwivDorinfo,
+                                    "varn.cfg FD NODE=3", 0, 3, true, false},
+                      HostWordsCase{"DorinfoWithoutTheWordIsNode1", "dorinfo1.def", kWwivDorinfo,
+                                    "varn.cfg FD", 0, 1, true, false},
+                      HostWordsCase{"TheNodeWordOverTheDropFilesNode", "door.sys", DoorSys(),
+                                    "varn.cfg fd node=12", 0, 12, true, false},
+                      HostWordsCase{"LeadingZeros", "door.sys", DoorSys(), "varn.cfg FD NODE=007",
+                                    0, 7, true, false},
+                      HostWordsCase{"TelnetOnOutputOnly", "door.sys", DoorSys(),
+                                    "varn.cfg FD TELNETOUT", 0, 3, true, true}),
+    [](const ::testing::TestParamInfo<HostWordsCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// A NODE= word that names no node is shown and trapped, before any line is opened.
+class BadNodeWord : public StartupTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BadNodeWord, IsTrappedBeforeTheLineIsOpened) {
+  TempDir::Write("varn.cfg", "door.sys\r\nMy BBS\r\nJane\r\nSysop\r\n");
+  TempDir::Write("door.sys", DoorSys());
+  bool made = false;
+  t->make_line = [&made](bool) {
+    made = true;
+    return std::unique_ptr<platform::CallerLine>();
+  };
+  EXPECT_TRUE(Start(std::string("varn.cfg FD ") + GetParam()));
+  EXPECT_EQ(exit_code, door::kErrorTrapExitCode);
+  EXPECT_EQ(TempDir::Read("LINTEL.ERR").substr(0, 37), "Lintel: ERROR #  5  in Line 1000  ON ");
+  EXPECT_EQ(t->state.error_report.find("error 5 (Illegal Function Call): NODE="), 0u)
+      << t->state.error_report;
+  EXPECT_FALSE(made);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, BadNodeWord,
+                         ::testing::Values("NODE=0", "NODE=x", "NODE=", "NODE=32768", "NODE=-1",
+                                           "NODE=2x", "NODE=99999999999"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return testing_support::TestNameOf(info.param);
+                         });
 
 }  // namespace
 

@@ -142,7 +142,10 @@ TEST(DoorSys, PortLineDecidesALocalRun) {
     const char* baud;
   };
   for (const Case& c :
-       {Case{"COM2:", 2, "19200"}, Case{"COM4:", 4, "19200"}, Case{"COM2", 0, "LOCAL"},
+       {Case{"COM2:", 2, "19200"}, Case{"COM4:", 4, "19200"},
+        // Without the colon (WWIV's "COM1") the port is as remote as with it.
+        Case{"COM2", 2, "19200"}, Case{"COM1", 1, "19200"}, Case{"COM5", 0, "LOCAL"},
+        Case{"COM0", 0, "LOCAL"}, Case{"COM1;", 0, "LOCAL"}, Case{"COM12", 0, "LOCAL"},
         Case{"COM0:", 0, "LOCAL"}, Case{"com1:", 0, "LOCAL"}, Case{"", 0, "LOCAL"}}) {
     auto lines = DoorSys();
     lines[0] = c.line1;

@@ -76,6 +76,31 @@ TEST(DorinfoDef, NodeDigitFromTheFileName) {
   }
 }
 
+// The name is built from lines 7 and 8 and trimmed: WWIV leaves line 8 empty (the alias
+// stands on line 7), and a blank at the end would make the caller another player than
+// the same caller through CHAIN.TXT.
+TEST(DorinfoDef, ANameWithAnEmptyPartHasNoBlankAtEitherEnd) {
+  struct Case {
+    const char* first;
+    const char* last;
+    const char* name;
+  };
+  for (const Case& c : {Case{"ANN CALLER", "", "ANN CALLER"}, Case{"", "KARENINA", "KARENINA"},
+                        Case{"", "", ""}, Case{"ANNA", "KARENINA", "ANNA KARENINA"}}) {
+    auto lines = DorinfoDef();
+    lines[6] = c.first;
+    lines[7] = c.last;
+    testing_support::MemoryDropFileIo io;
+    const auto loaded = Load(io, kPath, CrLf(lines));
+    EXPECT_EQ(loaded.record.caller_name, c.name) << c.first << " / " << c.last;
+    // Written back as the lines came.
+    const auto written = WriteBack(io, loaded.record);
+    ASSERT_GE(written.size(), 8u);
+    EXPECT_EQ(written[6], c.first);
+    EXPECT_EQ(written[7], c.last);
+  }
+}
+
 TEST(DorinfoDef, PortAndSpeedLines) {
   struct Case {
     const char* line4;

@@ -34,6 +34,12 @@ TEST(GtuserBbs, ReadsTheFieldsBetweenTheBlanks) {
   EXPECT_EQ(r.local_display, -1);
 }
 
+// A last name that is only a ";" leaves no blank at the end of the name.
+TEST(GtuserBbs, TheNameIsTrimmed) {
+  const auto loaded = Load(kPath, CrLf({"A JOHN ; X 9600,2400 ANSI 12/20/26 60 45 14:10"}));
+  EXPECT_EQ(loaded.record.caller_name, "JOHN");
+}
+
 TEST(GtuserBbs, SecurityLevelFromTheFirstCharacter) {
   for (const auto& [first, level] : std::vector<std::pair<char, int>>{
            {'0', 62}, {'9', 53}, {'A', 52}, {'Z', 27}, {'a', 26}, {'z', 1}, {'*', 63}}) {

@@ -7,7 +7,12 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/door_process.h"
 #include "support/scripted_caller.h"
@@ -180,6 +185,175 @@ INSTANTIATE_TEST_SUITE_P(Graphics, FirstClear,
                          testing::Values(ClearCase{"AnsiCaller", "GR", true},
                                          ClearCase{"PlainCaller", "NG", false}),
                          [](const testing::TestParamInfo<ClearCase>& info) {
+                           return info.param.name;
+                         });
+
+// The drop files as WWIV 5 and Mystic 1.10 write them (tests/dropfile/fixtures), each
+// where its BBS puts it, and varn10 started as their recipes say, on a pseudo-terminal kept
+// cooked with LF to CR LF on output (WWIV's STDIO chains, Mystic's node terminal). The
+// door is its session leader, as under WWIV. The words are the README's recipe's. A whole
+// game is played to the farewell.
+// WWIV: "COM1" without a colon and DOOR32.SYS comm type 0 play with FD; dorinfo1.def and
+// chain.txt name no node, NODE= does, and the node has its own watch socket. Mystic: the
+// door escapes its 255s itself (TELNETOUT), the caller's 255 is a byte. Everywhere the
+// last screen reaches the caller in CR LF lines, never CR CR LF.
+struct HostCase {
+  const char* name;
+  const char* fixture;             // under tests/dropfile/fixtures
+  const char* drop_file;           // where the BBS writes it, below the BBS's directory
+  const char* config_line;         // configuration line 1, below the BBS's directory
+  const char* recipe;              // the README's recipe: its bold heading
+  std::vector<std::string> extra;  // words added to the recipe's
+  int node;
+  const char* player;  // the name the game files know
+  bool mystic;         // the caller's client is behind Mystic's telnet server
+};
+
+std::string SourceFile(const std::string& name) {
+  std::ifstream in(std::filesystem::path(VARNOK_SOURCE_DIR) / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The words after the configuration path in the README's command for a BBS ("cd ... &&
+// exec varn10 .../VARN<code>.CFG WORDS"), the BBS's node code given as `node`.
+std::vector<std::string> ReadmeRecipeWords(const std::string& recipe, int node) {
+  const std::string readme = SourceFile("README.md");
+  const size_t heading = readme.find("- **" + recipe + "**");
+  const size_t exec = readme.find("&& exec ", heading);
+  const size_t config = readme.find(".CFG", exec);
+  if (heading == std::string::npos || exec == std::string::npos || config == std::string::npos)
+    return {"(no recipe)"};
+  const size_t from = config + 4;
+  const std::string line = readme.substr(from, readme.find('\n', from) - from);
+  std::vector<std::string> words;
+  for (size_t at = 0; at < line.size();) {
+    const size_t blank = std::min(line.find(' ', at), line.size());
+    std::string word = line.substr(at, blank - at);
+    at = blank + 1;
+    if (word.empty()) continue;
+    for (const char* code : {"%N", "%3"})
+      if (const size_t c = word.find(code); c != std::string::npos)
+        word.replace(c, 2, std::to_string(node));
+    words.push_back(word);
+  }
+  return words;
+}
+
+class HostPty : public testing::TestWithParam<HostCase> {};
+
+TEST_P(HostPty, AWholeGameAsTheHostStartsTheDoor) {
+  const HostCase& c = GetParam();
+  TempDir bbs("varnok-host");
+  const auto game_dir = bbs.path() / "varnok";
+  const std::string drop = SourceFile(std::string("tests/dropfile/fixtures/") + c.fixture);
+  ASSERT_FALSE(drop.empty()) << c.fixture;
+  bbs.Write(c.drop_file, drop);
+  // The BBS's name holds a 255 (a blank of code page 437), shown on the title screen.
+  const std::string bbs_name = "Night\xffOwl";
+  const std::string config = "VARN" + std::to_string(c.node) + ".CFG";
+  bbs.Write("varnok/" + config, (bbs.path() / c.config_line).string() + "\r\n" + bbs_name +
+                                    "\r\nSys\r\nOp\r\n0,3,VARN.BUL\r\n");
+  const std::string day_log = "\"12-22-2026\",\"Someone Else\",0\r\n";
+  bbs.Write("varnok/VARN.USR", day_log);
+
+  DoorOptions options;
+  options.program = VARNOK_BUILD_DIR "/varn10";
+  options.directory = game_dir;
+  options.args = {config};
+  const std::vector<std::string> words = ReadmeRecipeWords(c.recipe, c.node);
+  options.args.insert(options.args.end(), words.begin(), words.end());
+  options.args.insert(options.args.end(), c.extra.begin(), c.extra.end());
+  options.env = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"},
+                 {"VARNOK_TEST_ROLLS", ScriptedCaller::kRolls},
+                 {"TERM", "xterm-256color"}};
+  options.line = LineKind::kPty;
+  DoorProcess door(options);
+
+  ScriptedCaller caller;
+  ASSERT_TRUE(caller.WaitReady(door)) << caller.why();
+  // The node's own watch socket.
+  EXPECT_TRUE(std::filesystem::exists(game_dir / ".varnwatch" /
+                                      ("node" + std::to_string(c.node) + ".sock")));
+  // Behind Mystic a 255 the caller types arrives alone (its server took the telnet out):
+  // a byte the door ignores, not the start of a command that eats the ENTER after it.
+  if (c.mystic) door.SendRaw("\xff");
+  door.Type(caller.TakeKey());
+  while (!caller.done()) ASSERT_TRUE(caller.PlayStep(door)) << caller.why();
+  EXPECT_EQ(door.WaitForExit(), 0);
+
+  // Telnet on the output: behind Mystic the caller's client gets IAC IAC for a 255.
+  const std::string shown = c.mystic ? "Night\xff\xffOwl" : "Night\xffOwl";
+  EXPECT_NE(door.transcript.find("Brought to you by " + shown), std::string::npos);
+  // The farewell, kept back until the door ended, went out before the terminal was cooked
+  // again.
+  EXPECT_NE(door.transcript.find("reloads."), std::string::npos);
+  EXPECT_EQ(door.transcript.find("\r\r\n"), std::string::npos);
+  // The game was scored and counted under the name, without a blank after it.
+  EXPECT_NE(bbs.Read("varnok/VARN.SCR").find(std::string("\"") + c.player + "\"\r\n"),
+            std::string::npos)
+      << bbs.Read("varnok/VARN.SCR");
+  EXPECT_EQ(bbs.Read("varnok/VARN.USR"), day_log + "\"12-22-2026\",\"" + c.player + "\",1\r\n");
+  // No curses start-up reached the caller's line, which is also the door's /dev/tty.
+  EXPECT_EQ(door.transcript.find("\x1b[?1049"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostPty,
+                         testing::Values(HostCase{"WwivDorinfo1Def",
+                                                  "wwiv/dorinfo1.def",
+                                                  "wwiv/e/2/temp/dorinfo1.def",
+                                                  "wwiv/e/2/temp/DORINFO1.DEF",
+                                                  "WWIV",
+                                                  {},
+                                                  2,
+                                                  "ANN CALLER",
+                                                  false},
+                                         // The alias: the same player as through dorinfo1.def.
+                                         HostCase{"WwivChainTxt",
+                                                  "wwiv/chain.txt",
+                                                  "wwiv/e/3/temp/chain.txt",
+                                                  "wwiv/e/3/temp/CHAIN.TXT",
+                                                  "WWIV",
+                                                  {"ALIAS"},
+                                                  3,
+                                                  "ANN CALLER",
+                                                  false},
+                                         HostCase{"WwivDoorSys",
+                                                  "wwiv/door.sys",
+                                                  "wwiv/e/2/temp/door.sys",
+                                                  "wwiv/e/2/temp/DOOR.SYS",
+                                                  "WWIV",
+                                                  {},
+                                                  2,
+                                                  "Ann Caller",
+                                                  false},
+                                         HostCase{"WwivDoor32Sys",
+                                                  "wwiv/door32.sys",
+                                                  "wwiv/e/2/temp/door32.sys",
+                                                  "wwiv/e/2/temp/DOOR32.SYS",
+                                                  "WWIV",
+                                                  {},
+                                                  2,
+                                                  "Ann Caller",
+                                                  false},
+                                         HostCase{"MysticDoor32Sys",
+                                                  "mystic/door32.sys",
+                                                  "mystic/temp1/door32.sys",
+                                                  "mystic/temp1/DOOR32.SYS",
+                                                  "Mystic",
+                                                  {},
+                                                  1,
+                                                  "Ann Caller",
+                                                  true},
+                                         HostCase{"MysticDoorSys",
+                                                  "mystic/DOOR.SYS",
+                                                  "mystic/temp1/DOOR.SYS",
+                                                  "mystic/temp1/DOOR.SYS",
+                                                  "Mystic",
+                                                  {},
+                                                  1,
+                                                  "Ann Caller",
+                                                  true}),
+                         [](const testing::TestParamInfo<HostCase>& info) {
                            return info.param.name;
                          });
 

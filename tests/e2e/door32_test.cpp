@@ -5,11 +5,15 @@
 // stream on; others hand over plain bytes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <termios.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/score_file.h"
 #include "support/door_process.h"
@@ -132,6 +136,65 @@ TEST(Door32, PlainBytesTakeA255AsAByte) {
   caller.TakeKey();
   ASSERT_TRUE(caller.WaitReady(*node.door)) << caller.why();  // the instructions offer
 }
+
+// Mystic 1.10's D3 doors: no socket on the door's side. DOOR32.SYS (tests/dropfile/
+// fixtures/mystic, as Mystic writes it) says comm type 2 with handle 0, the node's
+// pseudo-terminal, which the door inherits as its descriptors 0 to 2, kept cooked. Mystic's
+// server has taken the telnet out of what the caller types but passes the door's bytes on
+// as they are: with TELNETOUT the door escapes its own 255s and takes the caller's 255 as
+// a byte. With FD (the README's recipe) the same terminal is the line as standard I/O.
+struct MysticCase {
+  const char* name;
+  std::vector<std::string> words;
+};
+
+class MysticD3 : public ::testing::TestWithParam<MysticCase> {};
+
+TEST_P(MysticD3, AWholeGameOnTheNodesTerminal) {
+  TempDir dir("varnok-mystic");
+  std::ifstream fixture(fs::path(VARNOK_SOURCE_DIR) / "tests/dropfile/fixtures/mystic/door32.sys",
+                        std::ios::binary);
+  const std::string door32(std::istreambuf_iterator<char>(fixture), {});
+  ASSERT_FALSE(door32.empty());
+  dir.Write("mystic/temp1/door32.sys", door32);
+  // A 255 in the BBS's name reaches the caller on the title screen.
+  dir.Write("varnok/VARN1.CFG", (dir.path() / "mystic/temp1/DOOR32.SYS").string() +
+                                    "\nNight\xffOwl\nSys\nOp\n0,9,VARN.BUL\n");
+  dir.Write("varnok/VARN.USR", "\"12-22-2026\",\"Ann Caller\",0\r\n");
+  DoorOptions options;
+  options.program = VARNOK_BUILD_DIR "/varn10";
+  options.directory = dir.path() / "varnok";
+  options.args = {"VARN1.CFG"};
+  options.args.insert(options.args.end(), GetParam().words.begin(), GetParam().words.end());
+  options.env = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"},
+                 {"VARNOK_TEST_ROLLS", ScriptedCaller::kRolls},
+                 {"TERM", "xterm"}};
+  options.line = LineKind::kPty;
+  DoorProcess door(options);
+
+  ScriptedCaller caller;
+  ASSERT_TRUE(caller.WaitReady(door)) << caller.why();
+  door.SendRaw("\xff");  // as Mystic hands on the caller's IAC IAC
+  door.Type(caller.TakeKey());
+  while (!caller.done()) ASSERT_TRUE(caller.PlayStep(door)) << caller.why();
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_NE(door.transcript.find("Brought to you by Night\xff\xffOwl"), std::string::npos);
+  EXPECT_EQ(door.transcript.find("\r\r\n"), std::string::npos);  // the farewell in CR LF
+  EXPECT_NE(dir.Read("varnok/VARN.SCR").find("\"Ann Caller\""), std::string::npos);
+  EXPECT_EQ(dir.Read("mystic/temp1/door32.sys"), door32);  // only read
+  // The node's terminal is handed back cooked.
+  termios mode{};
+  ASSERT_EQ(tcgetattr(door.caller_fd(), &mode), 0);
+  EXPECT_NE(mode.c_lflag & ICANON, 0u);
+  EXPECT_NE(mode.c_oflag & ONLCR, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mystic, MysticD3,
+                         ::testing::Values(MysticCase{"Handle0", {"TELNETOUT"}},
+                                           MysticCase{"WithFd", {"FD", "TELNETOUT"}}),
+                         [](const ::testing::TestParamInfo<MysticCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 enum class Leave { kEndOfInput, kReset, kSighup, kSigterm };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/door_process.h"
 
@@ -89,5 +90,107 @@ INSTANTIATE_TEST_SUITE_P(
                  "method Socket)",
                  "Lintel: ERROR #  52  in Line 1010 "}),
     [](const ::testing::TestParamInfo<TrapCase>& info) { return std::string(info.param.name); });
+
+// WWIV and Mystic run the door on their node's terminal and give it that terminal, the
+// caller's screen, as standard input, output and error (FD, or a DOOR32.SYS handle of 0).
+// A run that ends in the error trap there draws no "ERROR!" banner on it and writes its
+// line not to standard error but to the system log: the caller sees nothing of it;
+// LINTEL.ERR has it as everywhere.
+struct CallersTerminalCase {
+  const char* name;
+  std::string config;                // VARN.CFG; "@" stands for the test's directory
+  std::string drop_name, drop_text;  // the drop file written, if any
+  std::vector<std::string> words;    // after the configuration path
+  std::string log;                   // the start of the LINTEL.ERR line
+};
+
+class ErrorOnTheCallersTerminal : public ::testing::TestWithParam<CallersTerminalCase> {};
+
+TEST_P(ErrorOnTheCallersTerminal, ReachesNeitherItsScreenNorItsStandardError) {
+  const CallersTerminalCase& c = GetParam();
+  TempDir dir("varnok-trap");
+  const std::string path = dir.path().string();
+  if (!c.config.empty()) dir.Write("VARN.CFG", WithDir(c.config, path));
+  if (!c.drop_name.empty()) dir.Write(c.drop_name, c.drop_text);
+  dir.Write("VARN.USR", "\"12-22-2026\",\"Err Caller\",0\r\n");
+
+  DoorOptions options;
+  options.program = VARNOK_BUILD_DIR "/varn10";
+  options.directory = dir.path();
+  options.args = {"VARN.CFG"};
+  options.args.insert(options.args.end(), c.words.begin(), c.words.end());
+  // A terminal type ncurses knows: a console started there would show.
+  options.env = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"}, {"TERM", "xterm"}};
+  options.line = LineKind::kPty;  // standard error too is the caller's terminal
+  DoorProcess door(options);
+  EXPECT_EQ(door.WaitForExit(), 1);
+  EXPECT_EQ(door.transcript.find("varn10"), std::string::npos) << door.transcript;
+  EXPECT_EQ(door.transcript.find("rror"), std::string::npos) << door.transcript;
+  EXPECT_EQ(door.transcript.find("\x1b[?"), std::string::npos);  // no curses console
+  const std::string log = dir.Read("LINTEL.ERR");
+  EXPECT_EQ(log.substr(0, c.log.size()), c.log) << log;
+}
+
+const std::string kMysticDoor32 =
+    "2\n0\n38400\nMystic BBS v1.10\n1\nErr Caller\nErr\n20\n60\n1\n1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, ErrorOnTheCallersTerminal,
+    ::testing::Values(
+        CallersTerminalCase{"WwivWithoutItsConfigurationFile",
+                            "",
+                            "",
+                            "",
+                            {"FD", "NODE=2"},
+                            "Lintel: ERROR #  53  in Line 1000 "},
+        CallersTerminalCase{"MysticWithoutItsConfigurationFile",
+                            "",
+                            "",
+                            "",
+                            {"FD", "TELNETOUT"},
+                            "Lintel: ERROR #  53  in Line 1000 "},
+        // Mystic's node empties temp<N>/ at the end of a call, even while a door runs.
+        CallersTerminalCase{"MysticsDropFileGone",
+                            "@/temp1/door32.sys\nNight Owl\nSys\nOp\n" + kGameFields,
+                            "",
+                            "",
+                            {"FD", "TELNETOUT"},
+                            "Lintel: ERROR #  53  in Line 35 "},
+        // Without FD the handle says that standard I/O is the caller's line.
+        CallersTerminalCase{"MysticsHandle0BadGamesPerDay",
+                            "door32.sys\nNight Owl\nSys\nOp\n0,many,VARN.BUL\n",
+                            "door32.sys",
+                            kMysticDoor32,
+                            {"TELNETOUT"},
+                            "Lintel: ERROR #  13  in Line"},
+        CallersTerminalCase{"WwivBadGamesPerDay",
+                            "door.sys\nWWIV BBS\nSys\nOp\n0,many,VARN.BUL\n",
+                            "door.sys",
+                            "COM1\n38400\n",
+                            {"FD"},
+                            "Lintel: ERROR #  13  in Line"}),
+    [](const ::testing::TestParamInfo<CallersTerminalCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// Mystic's D3 recipe without FD, and no configuration file to say that the caller's line
+// is the node's terminal: the door cannot tell that its /dev/tty is the caller's screen,
+// and in that doubt it draws no console there (the "ERROR!" banner stays off the caller's
+// screen). Its line on standard error is all the caller may see: FD in the recipe keeps
+// that off too.
+TEST(ErrorOnTheCallersTerminal, AConfigurationThatCannotBeReadDrawsNoConsole) {
+  TempDir dir("varnok-trap");
+  DoorOptions options;
+  options.program = VARNOK_BUILD_DIR "/varn10";
+  options.directory = dir.path();
+  options.args = {"VARN.CFG", "TELNETOUT"};
+  options.env = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"}, {"TERM", "xterm"}};
+  options.line = LineKind::kPty;
+  DoorProcess door(options);
+  EXPECT_EQ(door.WaitForExit(), 1);
+  EXPECT_EQ(door.transcript.find("\x1b[?"), std::string::npos) << door.transcript;
+  EXPECT_EQ(door.transcript.find('#'), std::string::npos) << door.transcript;
+  EXPECT_EQ(dir.Read("LINTEL.ERR").substr(0, 34), "Lintel: ERROR #  53  in Line 1000 ");
+}
 
 }  // namespace

@@ -5,6 +5,7 @@
 // varnok-setup then leaves the game's files as the game left them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,12 @@ struct InstallCase {
 };
 
 std::string DropFileText(const std::string& drop_file) {
-  if (drop_file.find("DOOR32") != std::string::npos)
+  std::string upper = drop_file;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper.find("DOOR32") != std::string::npos)
     return "2\n" + std::to_string(testing_support::kInheritedFd) + "\n38400\nNight Owl BBS\n7\n" +
            kCaller + "\n" + kCaller + "\n100\n60\nANSI\n" + std::to_string(kNode) + "\n";
-  if (drop_file.find("DORINFO") != std::string::npos)
+  if (upper.find("DORINFO") != std::string::npos)
     return "Night Owl BBS\nJane\nDoe\nCOM1\n38400 BAUD,N,8,1\n0\nFirst\nCaller\nTown\n1\n100\n60\n"
            "-1\n";
   return testing_support::LinuxDoorSys(kCaller);
@@ -83,6 +86,21 @@ Start StartFromSettings(const std::string& bbs, const std::string& settings) {
     start.program = words.front();
     start.args.assign(words.begin() + 1, words.end());
     start.directory = ValueAfter(settings, "Start-up Directory");
+    return start;
+  }
+  if (bbs == "wwiv" || bbs == "mystic") {
+    // "cd DIR && exec PROGRAM WORDS...", run by the BBS's shell: WWIV's Filename field, the
+    // data of Mystic's menu item; %N is WWIV's node number, %3 Mystic's.
+    const size_t at = settings.find(bbs == "wwiv" ? "Filename" : "\n  cd ");
+    if (at == std::string::npos) return start;
+    const size_t from = settings.find("cd ", at);
+    const std::string command = Replaced(settings.substr(from, settings.find('\n', from) - from),
+                                         bbs == "wwiv" ? "%N" : "%3", std::to_string(kNode));
+    const std::vector<std::string> words = Words(command);
+    if (words.size() < 5 || words[2] != "&&" || words[3] != "exec") return start;
+    start.directory = words[1];
+    start.program = words[4];
+    start.args.assign(words.begin() + 5, words.end());
     return start;
   }
   // ENiGMA½: cmd, the first (io: stdio) args, cwd; {node} is its node number.
@@ -146,6 +164,12 @@ TEST_P(FirstInstall, TheFirstCallerPlays) {
   ScriptedCaller caller;
   while (!caller.done()) {
     ASSERT_TRUE(caller.WaitReady(door)) << caller.why();
+    // WWIV's DORINFO1.DEF names no node: the command line does, and the node has its own
+    // watch socket.
+    if (caller.step() == 0 && std::string(c.bbs) == "wwiv") {
+      EXPECT_TRUE(fs::exists(fs::path(start.directory) / ".varnwatch" /
+                             ("node" + std::to_string(kNode) + ".sock")));
+    }
     door.Type(caller.TakeKey());
   }
   EXPECT_EQ(door.WaitForExit(), 0);
@@ -178,7 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InstallCase{"SynchronetStandardIo", "synchronet", "node%N/DOOR.SYS", LineKind::kSocketPair},
         InstallCase{"SynchronetSocket", "synchronet", "node%N/DOOR32.SYS", LineKind::kInheritedTcp},
-        InstallCase{"EnigmaDorinfo", "enigma", "drop/node%N/DORINFO%N.DEF", LineKind::kSocketPair}),
+        InstallCase{"EnigmaDorinfo", "enigma", "drop/node%N/DORINFO%N.DEF", LineKind::kSocketPair},
+        // The BBS's node terminal, kept cooked, as the door's standard I/O.
+        InstallCase{"WwivDorinfo", "wwiv", "wwiv/e/%N/temp/DORINFO1.DEF", LineKind::kPty},
+        InstallCase{"MysticDoor32", "mystic", "mystic/temp%N/door32.sys", LineKind::kPty}),
     [](const ::testing::TestParamInfo<InstallCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

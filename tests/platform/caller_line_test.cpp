@@ -482,6 +482,106 @@ TEST(PtyLineTest, RawWhileOpenAndRestoredOnClose) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
+// What the master side of a pseudo-terminal has been sent, waiting up to a second for the
+// first bytes.
+std::string ReadMaster(int master) {
+  std::string out;
+  pollfd p{master, POLLIN, 0};
+  if (poll(&p, 1, 1000) <= 0) return out;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(master, buf, sizeof buf)) > 0) {
+    out.append(buf, static_cast<size_t>(n));
+    if (poll(&p, 1, 50) <= 0) break;
+  }
+  return out;
+}
+
+// The mode a BBS leaves its node terminal in when it runs a door (Mystic turns its raw
+// mode off first): echo, line editing, LF to CR LF on output.
+void MakeCooked(int fd) {
+  termios t{};
+  tcgetattr(fd, &t);
+  t.c_iflag |= ICRNL | IXON;
+  t.c_oflag |= OPOST | ONLCR;
+  t.c_lflag |= ECHO | ICANON | ISIG | IEXTEN;
+  tcsetattr(fd, TCSANOW, &t);
+}
+
+// The output kept back at the end (the farewell) goes out while the terminal is still
+// raw: the caller receives CR LF, not the CR CR LF a cooked terminal makes of it.
+TEST(PtyLineTest, TheLastOutputGoesOutBeforeTheModeIsRestored) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  MakeCooked(pty.slave);
+  auto line = platform::MakeStdioLineOn(pty.slave, pty.slave);
+  int status = 0;
+  line->Open(1, status, true);
+  line->SendText("Thank you\r\nPlease wait\r\n");  // kept back: no wait came after it
+  line->Close();
+  EXPECT_EQ(ReadMaster(pty.master), "Thank you\r\nPlease wait\r\n");
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+  EXPECT_TRUE(after.c_oflag & ONLCR);  // and the BBS's mode is back
+  EXPECT_TRUE(after.c_lflag & ICANON);
+}
+
+// Telnet's two directions, switched apart, on a node terminal kept cooked as Mystic keeps
+// it (the door makes it raw while the line is open). Mystic has decoded the caller's
+// telnet (IAC IAC arrives as one 255) but passes the door's bytes on as they are: only
+// the output may be telnet. Decoding the input as well eats the key after a 255; no
+// telnet at all sends the door's 255 bare, and the caller's client eats the byte after.
+struct TelnetSwitchCase {
+  const char* name;
+  bool decode_input, escape_output;
+  const char* door_reads;    // after the caller typed 255 and A
+  const char* caller_reads;  // after the door sent x 255 y
+};
+
+class TelnetSwitches : public ::testing::TestWithParam<TelnetSwitchCase> {};
+
+TEST_P(TelnetSwitches, OnTheNodesTerminal) {
+  const TelnetSwitchCase& c = GetParam();
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  MakeCooked(pty.slave);
+  ASSERT_EQ(platform::InheritedLineProblem(pty.slave), "");  // DOOR32.SYS handle 0
+  auto line = platform::MakeInheritedLine(pty.slave);
+  int status = 0;
+  line->Open(1, status, true);
+  if (c.decode_input) line->DecodeTelnetInput();
+  if (c.escape_output) line->EscapeTelnetOutput();
+  ASSERT_EQ(write(pty.master,
+                  "\xff"
+                  "A",
+                  2),
+            2);
+  pollfd p{pty.slave, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 2000), 1);
+  std::string got;
+  while (line->CharWaiting()) got += static_cast<char>(line->ReadChar());
+  EXPECT_EQ(got, c.door_reads);
+  line->SendText("x\xffy");
+  line->Flush();
+  EXPECT_EQ(ReadMaster(pty.master), c.caller_reads);
+  line->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Mystic, TelnetSwitches,
+                         ::testing::Values(TelnetSwitchCase{"OutputOnly", false, true,
+                                                            "\xff"
+                                                            "A",
+                                                            "x\xff\xffy"},
+                                           TelnetSwitchCase{"BothWays", true, true, "",
+                                                            "x\xff\xffy"},
+                                           TelnetSwitchCase{"None", false, false,
+                                                            "\xff"
+                                                            "A",
+                                                            "x\xffy"}),
+                         [](const ::testing::TestParamInfo<TelnetSwitchCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST(PtyLineTest, ModeRestoredWhenTheProgramExitsWithoutClosing) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);

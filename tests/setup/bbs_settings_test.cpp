@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/setup_error.h"
 #include "setup/setup_options.h"
 
 namespace {
@@ -86,10 +87,38 @@ TEST(BbsSettings, EveryBbsAndDropFile) {
         "Maximus NG 3.04a-r2 reads from the caller's socket while a door32",
         "door32 door there, and the door can do nothing about it.\n"},
        {"VARN1.CFG NOTELNET"}},
-      {"Mystic",
+      // Mystic's shell runs in its own directory, %3 is its node (%N it drops), the node's
+      // terminal is standard I/O, and its server passes the door's 255 on unescaped.
+      {"Mystic, DOOR32.SYS",
        "mystic",
-       "/mystic/temp%N/DOOR32.SYS",
-       {"Mystic (not tried with Varnok)", "  /usr/bin/varn10 /srv/doors/varnok/VARN%N.CFG\n"},
+       "/mystic/temp%N/door32.sys",
+       {"command D3 (DOOR32.SYS door)",
+        "  cd /srv/doors/varnok && exec /usr/bin/varn10 /srv/doors/varnok/VARN%3.CFG FD "
+        "TELNETOUT\n",
+        "/mystic/temp1/door32.sys", "Or DG (DOOR.SYS door)"},
+       {"not tried", "VARN%N", "NOTELNET"}},
+      {"Mystic, DOOR.SYS",
+       "mystic",
+       "/mystic/temp%N/DOOR.SYS",
+       {"command DG (DOOR.SYS door)",
+        "  cd /srv/doors/varnok && exec /usr/bin/varn10 /srv/doors/varnok/VARN%3.CFG FD "
+        "TELNETOUT\n"},
+       {"handle 0", "Or DG"}},
+      // WWIV's bash runs in its own directory; NODE=%N names the node its DORINFO1.DEF and
+      // CHAIN.TXT do not.
+      {"WWIV, DORINFO1.DEF",
+       "wwiv",
+       "/wwiv/e/%N/temp/DORINFO1.DEF",
+       {"  Filename                   cd /srv/doors/varnok && exec /usr/bin/varn10 "
+        "/srv/doors/varnok/VARN%N.CFG FD NODE=%N\n",
+        "  Exec Mode                  STDIO\n", "  Launch From                BBS Root Directory\n",
+        "  Multi User                 Yes\n", "/wwiv/e/1/temp/DORINFO1.DEF", "Keep to STDIO."},
+       {"in seconds"}},
+      {"WWIV, CHAIN.TXT", "wwiv", "/wwiv/e/%N/temp/CHAIN.TXT", {"FD NODE=%N\n"}, {}},
+      {"WWIV, DOOR32.SYS",
+       "wwiv",
+       "/wwiv/e/%N/temp/DOOR32.SYS",
+       {"FD NODE=%N\n", "time left in seconds"},
        {}},
       {"another BBS, DOOR.SYS",
        "other",
@@ -115,6 +144,34 @@ TEST(BbsSettings, EveryBbsAndDropFile) {
       if (line.find("/usr/bin") == std::string::npos) {
         EXPECT_LE(columns, 80) << c.what << ": " << line;
       }
+    }
+  }
+}
+
+// What a BBS's recipe cannot take is refused before anything is written.
+TEST(BbsSettings, WhatWwivAndMysticCannotTake) {
+  struct Case {
+    const char* bbs;
+    const char* drop_file;
+    const char* directory;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"wwiv", "/wwiv/e/%N/temp/DORINFO%N.DEF", "/srv/doors/varnok", "dorinfo1.def for every node"},
+      {"wwiv", "/wwiv/e/%N/temp/SFDOORS.DAT", "/srv/doors/varnok", "WWIV writes DORINFO1.DEF"},
+      {"mystic", "/mystic/temp%N/DORINFO1.DEF", "/srv/doors/varnok", "door32.sys (D3)"},
+      {"mystic", "/mystic/temp%N/door32.sys", "/srv/dos/varnok", "Mystic cuts out"},
+  };
+  for (const Case& c : cases) {
+    const auto options =
+        setup::ParseArguments({"--bbs", c.bbs, "--nodes", "4", "--drop-file", c.drop_file,
+                               "--bbs-name", "Owl", "--sysop", "Jane Doe", c.directory},
+                              "/");
+    try {
+      setup::CheckBbsTakes(options, setup::PathsBeside("/usr/bin/varnok-setup"));
+      ADD_FAILURE() << c.bbs << " " << c.drop_file << " taken";
+    } catch (const setup::SetupError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
     }
   }
 }
