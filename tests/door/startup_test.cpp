@@ -284,9 +284,10 @@ TEST_F(StartupTest, AFossilDriverThatDoesNotAnswerEndsWithTheWriteBack) {
 
 // The words that tell the door how its host treats the line and which node it runs on,
 // with the drop files WWIV and Mystic write: FD takes the caller on standard I/O whatever
-// DOOR32.SYS's comm type says (WWIV writes 0, local, for every caller); NODE=<n> names the
-// node where the drop file names none (WWIV's dorinfo1.def and chain.txt); TELNETOUT
-// escapes the door's output and leaves the caller's input as it comes.
+// DOOR32.SYS's comm type says (WWIV writes 0, local, for every caller; without FD or LOCAL
+// that drop file ends the run in the error trap, see e2e/error_report_test.cpp); NODE=<n>
+// names the node where the drop file names none (WWIV's dorinfo1.def and chain.txt);
+// TELNETOUT escapes the door's output and leaves the caller's input as it comes.
 struct HostWordsCase {
   const char* name;
   const char* drop_file;  // as the configuration names it
@@ -329,8 +330,6 @@ INSTANTIATE_TEST_SUITE_P(
     Hosts, HostWords,
     ::testing::Values(HostWordsCase{"Door32LocalWithFdPlays", "door32.sys", kWwivDoor32,
                                     "varn.cfg FD", 0, 2, true, false},
-                      HostWordsCase{"Door32LocalWithoutFdStaysLocal", "door32.sys", kWwivDoor32,
-                                    "varn.cfg", 1, 2, false, false},
                       HostWordsCase{"DorinfoTakesTheNodeWord", "dorinfo1.def", kWwivDorinfo,
                                     "varn.cfg FD NODE=3", 0, 3, true, false},
                       HostWordsCase{"DorinfoWithoutTheWordIsNode1", "dorinfo1.def", kWwivDorinfo,

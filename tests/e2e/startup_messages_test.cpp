@@ -65,9 +65,30 @@ INSTANTIATE_TEST_SUITE_P(
                                   "-1,-1,", "Error reading PCBOARD.SYS", 0},
                       MessageCase{"DropFileCannotBeUsed",
                                   "GTUSER.BBS\r\nTest BBS\r\nSys\r\nOp\r\n1\r\n1\r\n", "GTUSER.BBS",
-                                  "Two Fields\r\n", "The drop file cannot be used:", 1},
-                      // The error trap's own banner, before any drop file was read.
-                      MessageCase{"ErrorTrapBanner", "", "", "", "File not found", 1}),
+                                  "Two Fields\r\n", "The drop file cannot be used:", 1}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+// Without its configuration file the door cannot know whether its terminal is the
+// caller's (a node terminal such as Mystic's hands it the caller's line as standard I/O,
+// named only in the drop file): it draws nothing there and says why on standard error.
+TEST(StartupMessage, AMissingConfigurationIsSaidOnStandardErrorOnly) {
+  TempDir dir("varnok-startup");
+  DoorOptions options;
+  options.program = VARNOK_BUILD_DIR "/varn10";
+  options.directory = dir.path();
+  options.args = {"VARN.CFG"};
+  options.env = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"},
+                 {"TERM", "xterm-256color"},
+                 {"LANG", "C.UTF-8"}};
+  options.line = LineKind::kPty;
+  options.utf8_terminal = true;
+  options.capture_stderr = true;
+  DoorProcess door(options);
+  EXPECT_EQ(door.WaitForExit(), 1);
+  EXPECT_EQ(door.transcript.find("\x1b[?1049h"), std::string::npos) << door.transcript;
+  EXPECT_EQ(door.transcript.find("File not found"), std::string::npos) << door.transcript;
+  const std::string said = door.StandardError();
+  EXPECT_NE(said.find("error 53 (File not found)"), std::string::npos) << said;
+}
 
 }  // namespace
