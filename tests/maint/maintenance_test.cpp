@@ -124,7 +124,7 @@ TEST_F(MaintenanceTest, DailyDecay) {
 }
 
 TEST_F(MaintenanceTest, ScreenLinesOfADailyRun) {
-  WriteBytes("VARN.SCR", FormatScoreFile({{"12-01-2026", "A", 10}, {"12-01-2026", "B", 10}}));
+  WriteBytes("VARN.SCR", FormatScoreFile({{"12-01-2026", "A", 10}, {"12-08-2026", "B", 10}}));
   Run(At(2026, 12, 10));
   const std::vector<std::string> expected = {"clear",
                                              "3,25,14 Varnok Update Processing",
@@ -132,6 +132,8 @@ TEST_F(MaintenanceTest, ScreenLinesOfADailyRun) {
                                              "clear",
                                              "clear",
                                              "clear",
+                                             "11,1,10 1 of 2 scores lowered by a tenth (idle three "
+                                             "days or more).",
                                              "3,25,14 Varnok Update Processing",
                                              "10,1,10 Varnok maintenance completed!",
                                              "pause 2"};
@@ -155,6 +157,8 @@ TEST_F(MaintenanceTest, TheFirstClosesTheMonth) {
                                              "clear",
                                              "8,1,10 Varnok winners file has been updated!",
                                              "9,1,10 Varnok score file has been deleted!",
+                                             "11,1,10 12-2026 closed: B won with 700 points, of 3 "
+                                             "players.",
                                              "3,25,14 Varnok Update Processing",
                                              "10,1,10 Varnok maintenance completed!",
                                              "pause 2"};
@@ -343,6 +347,36 @@ TEST(PlainOutput, LinesWithoutPauses) {
   EXPECT_EQ(text.str(), "Varnok Update Processing\nVarnok maintenance completed!\n");
 }
 
+TEST(PlainOutput, WithAClockEachLineSaysWhenItWasWritten) {
+  std::ostringstream text;
+  platform::FakeClock clock({2026, 12, 22, 0, 5, 1, 0}, /*auto_advance=*/false);
+  auto out = maint::MakePlainOutput(text, clock);
+  out->Print(3, 25, 14, "Varnok Update Processing");
+  clock.Set({2026, 12, 22, 0, 5, 3, 0});
+  out->Print(10, 1, 10, "Varnok maintenance completed!");
+  out->Print(3, 25, 14, "Varnok Update Processing");
+  EXPECT_EQ(text.str(),
+            "12-22-2026 00:05:01 Varnok Update Processing\n"
+            "12-22-2026 00:05:03 Varnok maintenance completed!\n");
+}
+
+// The line that says what a job changed: every score the decay lowers is counted, and the
+// month closed is the one before the run's (December of the year before, on 1 January).
+TEST(ChangeLines, CountWhatChanged) {
+  const Entries entries = {{"12-01-2026", "Idle", 1000},
+                           {"12-09-2026", "Recent", 500},
+                           {"11-28-2026", "Last month", 300},  // a later day: stays
+                           {"12-07-2026", "Zero", 0}};  // lowered to 0: a change all the same
+  EXPECT_EQ(maint::DecayLine(entries, "12-10-2026"),
+            "2 of 4 scores lowered by a tenth (idle three days or more).");
+  EXPECT_EQ(maint::DecayLine({entries[1]}, "12-10-2026"),
+            "0 of 1 scores lowered by a tenth (idle three days or more).");
+  EXPECT_EQ(maint::CloseLine(entries, "01-01-2027"),
+            "12-2026 closed: Idle won with 1000 points, of 4 players.");
+  EXPECT_EQ(maint::CloseLine({{"05-30-2026", "Solo\x1b[2J", 10}}, "06-01-2026"),
+            "05-2026 closed: Solo?[2J won with 10 points, of 1 player.");
+}
+
 // The summary of every kind of run: the screen's last line, and the log under cron, where
 // each line stands once. Only a run that did its job says "completed!".
 TEST_F(MaintenanceTest, OneSummaryForEveryOutcome) {
@@ -361,14 +395,16 @@ TEST_F(MaintenanceTest, OneSummaryForEveryOutcome) {
        12,
        10,
        maint::Outcome::kDecayed,
-       {"Varnok Update Processing", "Varnok maintenance completed!"}},
+       {"Varnok Update Processing", "2 of 2 scores lowered by a tenth (idle three days or more).",
+        "Varnok maintenance completed!"}},
       {"the month closed",
        december.c_str(),
        1,
        1,
        maint::Outcome::kMonthClosed,
        {"Varnok Update Processing", "Varnok winners file has been updated!",
-        "Varnok score file has been deleted!", "Varnok maintenance completed!"}},
+        "Varnok score file has been deleted!",
+        "12-2026 closed: A won with 500 points, of 2 players.", "Varnok maintenance completed!"}},
       {"no score file",
        nullptr,
        12,
@@ -447,7 +483,11 @@ TEST_F(MaintenanceTest, TheProgramUnderCron) {
   WriteBytes("VARN.SCR", FormatScoreEntry({"12-01-2026", "Ann", 1000}));
   const auto result = RunVarnkill("2026-12-10 04:00:00", false);
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out, "Varnok Update Processing\nVarnok maintenance completed!\n");
+  // Each line of the log says when it was written, and the job what it changed.
+  EXPECT_EQ(result.out,
+            "12-10-2026 04:00:00 Varnok Update Processing\n"
+            "12-10-2026 04:00:00 1 of 1 scores lowered by a tenth (idle three days or more).\n"
+            "12-10-2026 04:00:00 Varnok maintenance completed!\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadBytes("VARN.SCR"), FormatScoreEntry({"12-10-2026", "Ann", 900}));
 }

@@ -126,11 +126,13 @@ for program in $programs; do
     fail "$program --help is more than a screen"
 done
 
-# One summary, once: nothing was done, so nothing is "completed!".
+# One summary, once: nothing was done, so nothing is "completed!". Each line of the log
+# begins with the date and time it was written.
 if (cd "$empty" && run "$prefix/bin/varnkill" </dev/null >"$work/out" 2>&1); then
   printf '%s\n' "Varnok Update Processing" \
     "No Varnok score file (VARN.SCR) here: nothing was changed." >"$work/expected"
-  cmp -s "$work/expected" "$work/out" ||
+  sed -E 's/^[0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} //' "$work/out" >"$work/unstamped"
+  cmp -s "$work/expected" "$work/unstamped" && [ "$(grep -cE '^[0-9]{2}-[0-9]{2}-' "$work/out")" = 2 ] ||
     fail "varnkill in an empty directory printed: $(cat "$work/out")"
 else
   fail "varnkill in an empty directory did not exit 0: $(cat "$work/out")"
