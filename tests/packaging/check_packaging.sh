@@ -230,6 +230,19 @@ if have mandoc; then
 else
   note "mandoc is not installed: mandoc -Tlint skipped"
 fi
+# Each page is titled and signed Varnok, not BSD, and refers to the other four programs.
+for program in $programs; do
+  groff -mandoc -Tascii -P-cbou "$man6/$program.6" 2>/dev/null >"$work/page"
+  head -n 1 "$work/page" | grep -q ' Varnok Games Manual ' ||
+    fail "$program(6) is headed: $(head -n 1 "$work/page")"
+  tail -n 1 "$work/page" | grep -q '^Varnok .* Varnok$' ||
+    fail "$program(6) is signed: $(tail -n 1 "$work/page")"
+  for other in $programs; do
+    [ "$other" = "$program" ] && continue
+    sed -n '/^SEE ALSO/,$p' "$work/page" | grep -q "\b$other(6)" ||
+      fail "$program(6) does not refer to $other(6) under SEE ALSO"
+  done
+done
 # The usage lines of --help are the synopsis of the manual page, word for word.
 for program in $programs; do
   groff -mandoc -Tascii -P-cbou "$man6/$program.6" 2>/dev/null |
@@ -306,6 +319,13 @@ done
 changelog_version=$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" -S Version)
 [ "$changelog_version" = "$version" ] ||
   fail "packaging/debian/changelog is at $changelog_version, the project at $version"
+# The maintainers are the copyright holders of LICENSE; the changelog names every program.
+holders=$(sed -n 's/^Copyright (c) [0-9]* //p' "$source/LICENSE")
+case "$(field Maintainer)" in "$holders <"*">") ;; *) fail "Maintainer: $(field Maintainer), not $holders" ;; esac
+for program in varn10 varnkill varnwatch varnok-setup varnleague; do
+  grep -q "\b$program\b" "$source/packaging/debian/changelog" ||
+    fail "packaging/debian/changelog does not name $program"
+done
 
 unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked"
