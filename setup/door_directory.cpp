@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -27,30 +26,14 @@ bool ExistsInAnyCase(const fs::path& directory, const std::string& name) {
   return platform::ResolveExisting((directory / name).string()).has_value();
 }
 
-// A file root makes in the BBS's user's directory is that user's, as the files the door
-// and varnkill replace stay theirs: the door must be able to write its day log.
-void GiveToTheDirectorysOwner(const fs::path& file) {
-  struct stat directory {};
-  if (geteuid() != 0 || stat(file.parent_path().c_str(), &directory) != 0 || directory.st_uid == 0)
-    return;
-  if (lchown(file.c_str(), directory.st_uid, directory.st_gid) != 0)
-    throw SetupError("cannot give " + file.string() +
-                     " to the directory's owner: " + std::strerror(errno));
-}
-
 // The file written whole under a temporary name, then linked into place: a link never
 // replaces an entry, so a file someone made meanwhile (a node of the door starting its
 // own day log) stays. False when the name is taken.
 bool CreateNew(const fs::path& path, const std::string& bytes) {
   const fs::path temporary =
       path.parent_path() / ("." + path.filename().string() + ".setup." + std::to_string(getpid()));
+  // Made by root in the BBS's user's directory, it is that user's (see WriteFileAtomic).
   platform::WriteFileAtomic(temporary, bytes);
-  try {
-    GiveToTheDirectorysOwner(temporary);
-  } catch (...) {
-    unlink(temporary.c_str());
-    throw;
-  }
   const bool linked = link(temporary.c_str(), path.c_str()) == 0;
   const int link_errno = errno;
   unlink(temporary.c_str());

@@ -326,6 +326,17 @@ void KeepOwnerAndMode(int fd, const struct stat& old, const fs::path& path) {
   if (fchmod(fd, old.st_mode & 07777) != 0) Throw(errno, path, "cannot keep the mode of");
 }
 
+// A file root makes in another user's directory (the BBS's user's door directory) is
+// that user's, in the directory's group: the door and the user's own varnkill must go on
+// writing it. Where the file system does not let root give it away, it stays root's.
+void GiveNewFileToTheDirectorysOwner(int fd, const fs::path& dir) {
+  struct stat directory {};
+  if (geteuid() != 0 || stat(dir.empty() ? "." : dir.c_str(), &directory) != 0 ||
+      directory.st_uid == 0)
+    return;
+  (void)!fchown(fd, directory.st_uid, directory.st_gid);
+}
+
 }  // namespace
 
 void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
@@ -360,6 +371,8 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
       unlink(temp.c_str());
       throw;
     }
+  } else {
+    GiveNewFileToTheDirectorysOwner(fd.get(), dir);
   }
   if (!WriteAll(fd.get(), bytes)) fail(errno, "cannot write");
   if (fsync(fd.get()) != 0 && errno != EINVAL) fail(errno, "cannot flush");
@@ -430,7 +443,19 @@ void ReplaceFileContents(const fs::path& path, std::string_view bytes) {
 }
 
 void AppendToFile(const fs::path& path, std::string_view bytes) {
-  Descriptor fd(OpenOrThrow(path, O_WRONLY | O_APPEND | O_CREAT, "cannot open"));
+  // Made here when missing (and then given to the directory's owner as a new file).
+  int raw_fd = -1;
+  bool made = false;
+  while (raw_fd < 0) {
+    raw_fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (raw_fd >= 0 || errno == EINTR) continue;
+    if (errno != ENOENT) Throw(errno, path, "cannot open");
+    raw_fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    made = raw_fd >= 0;
+    if (raw_fd < 0 && errno != EEXIST && errno != EINTR) Throw(errno, path, "cannot open");
+  }
+  Descriptor fd(raw_fd);
+  if (made) GiveNewFileToTheDirectorysOwner(fd.get(), path.parent_path());
   struct stat before {};
   const bool sized = fstat(fd.get(), &before) == 0;
   // An append that cannot complete (a full disk) is undone: a record cut short would

@@ -45,6 +45,8 @@ std::string ReadWholeFile(const fs::path& path);  // throws 53, 70, ...
 // user's file that user's. Another user's file, which only root could give back, is
 // refused (70) with one line saying who should run the program, and left as it is. A group
 // the running user is not in stays behind: the file is then the user's own, in its group.
+// A new file that root makes in another user's directory is that user's (and the
+// directory's group's), as is one AppendToFile makes.
 void WriteFileAtomic(const fs::path& path, std::string_view bytes);
 // Created when missing. All of `bytes` or nothing: an append that fails halfway (a full
 // disk) is cut back off before the failure is thrown.

@@ -318,6 +318,27 @@ TEST_P(OwnerTest, ARewriteKeepsOwnerGroupAndMode) {
 INSTANTIATE_TEST_SUITE_P(Rewrites, OwnerTest, ::testing::ValuesIn(kOwnerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Root's new files in the BBS user's directory (VARN.BAK by a varnkill run by hand, the
+// error log of a door run as root) are that user's: the user's own runs go on rewriting
+// and appending to them. In root's own directory they stay root's.
+TEST_F(FileIoTest, RootsNewFilesInAUsersDirectoryAreThatUsers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  fs::create_directory("bbs");
+  ASSERT_EQ(chown("bbs", kNobody, kNogroup), 0);
+  platform::WriteFileAtomic("bbs/VARN.BAK", "backup");
+  platform::AppendToFile("bbs/LINTEL.ERR", "line\r\n");
+  platform::AppendToFile("bbs/LINTEL.ERR", "line\r\n");
+  platform::WriteFileAtomic("ROOTS.DAT", "root's");
+  for (const char* name : {"bbs/VARN.BAK", "bbs/LINTEL.ERR", "ROOTS.DAT"}) {
+    struct stat st {};
+    ASSERT_EQ(stat(name, &st), 0) << name;
+    const bool users = std::string(name).rfind("bbs/", 0) == 0;
+    EXPECT_EQ(st.st_uid, users ? kNobody : 0u) << name;
+    EXPECT_EQ(st.st_gid, users ? kNogroup : 0u) << name;
+  }
+  EXPECT_EQ(platform::ReadWholeFile("bbs/LINTEL.ERR"), "line\r\nline\r\n");
+}
+
 TEST_F(FileIoTest, ErrorNumbers) {
   EXPECT_EQ(ErrorOf([] { platform::ReadWholeFile("NOFILE.DAT"); }), 53);
   EXPECT_EQ(ErrorOf([] { platform::ReadWholeFile("nodir/NOFILE.DAT"); }), 76);
