@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/basic_error.h"
 #include "common/score_file.h"
 #include "maint/maintenance.h"
 #include "platform/console/local_console.h"
@@ -520,6 +522,49 @@ TEST_F(MaintenanceTest, TheProgramOnATerminal) {
       EXPECT_EQ(Count(result.out, "completed!"), 0u) << c.what;
     }
   }
+}
+
+// Run as a user who is not the files' owner (in a directory all may write), varnkill does
+// not take the score file from its owner: it stops with one line saying whose the file is
+// and who should run it, and the file stays as it was.
+TEST_F(MaintenanceTest, AnotherUsersScoreFileIsLeftToItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  const std::string scores = FormatScoreEntry({"12-01-2026", "Ann", 1000});
+  WriteBytes("VARN.SCR", scores);
+  ASSERT_EQ(chown("VARN.SCR", 65534, 65534), 0);
+  ASSERT_EQ(chmod("VARN.SCR", 0666), 0);
+  ASSERT_EQ(chmod(".", 0777), 0);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_fds[0]);
+    if (setgid(1) != 0 || setuid(1) != 0) _exit(3);  // daemon: neither root nor the owner
+    std::string said;
+    try {
+      RecordingOutput out;
+      platform::FakeClock clock = At(2026, 12, 10);
+      maint::RunMaintenance(clock, out);
+    } catch (const common::BasicError& e) {
+      said = std::to_string(e.number()) + " " + e.what();
+    }
+    (void)!write(pipe_fds[1], said.data(), said.size());
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;)
+    said.append(buf, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(said.rfind("70 ", 0), 0u) << said;
+  EXPECT_NE(said.find("VARN.SCR belongs to nobody, and a rewrite by daemon would not keep it so: "
+                      "run this as nobody (or as root)"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find('\n'), std::string::npos) << said;
+  EXPECT_EQ(ReadBytes("VARN.SCR"), scores);
 }
 
 TEST_F(MaintenanceTest, TheProgramReportsAFileFailure) {

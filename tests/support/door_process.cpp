@@ -1,6 +1,7 @@
 #include "support/door_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -268,6 +269,9 @@ DoorProcess::DoorProcess(const DoorOptions& options) : telnet_caller_(options.te
                 ~0U, 0);
     if (inherited && clock_in < 0) close(3);
     if (inherited) close(4);
+    if (options.uid != static_cast<uid_t>(-1) &&
+        (setgroups(0, nullptr) != 0 || setgid(options.uid) != 0 || setuid(options.uid) != 0))
+      _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(127);
     execve(command.file.c_str(), argv.data(), envp.data());
     _exit(127);

@@ -77,6 +77,9 @@ struct DoorOptions {
   int cols = 80;
   // kBbsPort: the port is closed again before the door starts, so that it refuses.
   bool port_refuses = false;
+  // Run as this user, as a BBS's user runs its doors (the test runs as root); -1: as is.
+  // A door that cannot become that user ends with exit code 126.
+  uid_t uid = static_cast<uid_t>(-1);
 };
 
 // A temporary directory, removed with everything in it at the end.
