@@ -385,6 +385,15 @@ TEST_F(RunSetupTest, ADropFileFolderThatDoesNotExistIsWarnedOf) {
   ASSERT_EQ(Run(words), 0) << err_.str();
   EXPECT_EQ(out_.str().find("Warning:"), std::string::npos) << out_.str();
 
+  // The bulletin's folder likewise, which the door never makes.
+  words.insert(words.begin(), {"--bulletin", (root_.path() / "text/TOP.ANS").string()});
+  ASSERT_EQ(Run(words), 0) << err_.str();
+  EXPECT_NE(Unwrapped(out_.str())
+                .find(Unwrapped("Warning: the bulletin's folder " +
+                                (root_.path() / "text").string() + " does not exist: make it")),
+            std::string::npos)
+      << out_.str();
+
   words = Standard("1");
   words[5] = (root_.path() / "nowhere/DOOR.SYS").string();
   ASSERT_EQ(Run(words), 0) << err_.str();
