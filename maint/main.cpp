@@ -28,11 +28,12 @@ int main(int argc, char** argv) {
   auto console = on_terminal ? platform::MakeLocalConsole(-1, -1, /*local_only=*/true)
                              : platform::MakeHeadlessConsole();
   auto output = console->HasTerminal() ? maint::MakeConsoleOutput(*console, *clock)
-                                       : maint::MakePlainOutput(std::cout);
+                                       : maint::MakePlainOutput(std::cout, *clock);
   int exit_code = 0;
   std::string summary;
+  std::string changes;
   try {
-    summary = maint::SummaryLine(maint::RunMaintenance(*clock, *output));
+    summary = maint::SummaryLine(maint::RunMaintenance(*clock, *output, &changes));
   } catch (const std::exception& e) {
     const auto* basic = dynamic_cast<const common::BasicError*>(&e);
     summary = "Varnok maintenance failed: " + std::string(e.what()) +
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
   // output has said it already.
   const bool terminal = console->HasTerminal();
   console->Shutdown();
-  if (terminal) (exit_code == 0 ? std::cout : std::cerr) << summary << '\n';
+  if (terminal) {
+    if (!changes.empty()) std::cout << changes << '\n';
+    (exit_code == 0 ? std::cout : std::cerr) << summary << '\n';
+  }
   return exit_code;
 }

@@ -4,6 +4,7 @@
 
 #include "common/basic_number.h"
 #include "common/date_time.h"
+#include "common/text.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/files.h"
 
@@ -90,6 +91,29 @@ void CloseMonth(const std::vector<common::ScoreEntry>& entries) {
   platform::RemoveFile(platform::DataFilePath(common::kScoreFileName));
 }
 
+std::string DecayLine(const std::vector<common::ScoreEntry>& entries, const std::string& today) {
+  const std::vector<common::ScoreEntry> decayed = Decay(entries, today);
+  size_t lowered = 0;
+  for (size_t i = 0; i < entries.size(); ++i)
+    lowered += decayed[i].date != entries[i].date || decayed[i].score != entries[i].score;
+  return std::to_string(lowered) + " of " + std::to_string(entries.size()) +
+         " scores lowered by a tenth (idle three days or more).";
+}
+
+std::string CloseLine(const std::vector<common::ScoreEntry>& entries, const std::string& today) {
+  // The month closed is the one before today's.
+  int month = common::ToInteger(today.substr(0, 2)) - 1;
+  int year = today.size() >= 10 ? common::ToInteger(today.substr(6, 4)) : 0;
+  if (month < 1) month = 12, --year;
+  const std::string closed =
+      (month < 10 ? "0" : "") + std::to_string(month) + "-" + std::to_string(year);
+  const common::ScoreEntry best = BestEntry(entries);
+  // A name as the score file has it, but never a control byte on a terminal or in a log.
+  return closed + " closed: " + common::WithoutControlBytes(common::Trim(best.name)) +
+         " won with " + std::to_string(best.score) + " points, of " +
+         std::to_string(entries.size()) + (entries.size() == 1 ? " player." : " players.");
+}
+
 std::string_view SummaryLine(Outcome outcome) {
   switch (outcome) {
     case Outcome::kDecayed:
@@ -108,7 +132,7 @@ std::string_view SummaryLine(Outcome outcome) {
   return "Varnok maintenance completed!";
 }
 
-Outcome RunMaintenance(platform::Clock& clock, Output& out) {
+Outcome RunMaintenance(platform::Clock& clock, Output& out, std::string* changes) {
   out.ClearScreen();
   const std::string today = common::DateText(clock.Now());
   const bool first_of_month = DayText(today) == "01";
@@ -117,6 +141,7 @@ Outcome RunMaintenance(platform::Clock& clock, Output& out) {
 
   Outcome outcome;
   size_t entry_count = 0;
+  std::string changed_line;
   {
     platform::FileLock lock(common::kScoreFileName);
     const auto score_path = platform::FindDataFile(common::kScoreFileName);
@@ -135,9 +160,11 @@ Outcome RunMaintenance(platform::Clock& clock, Output& out) {
     } else if (first_of_month) {
       CloseMonth(entries);
       outcome = Outcome::kMonthClosed;
+      changed_line = CloseLine(entries, today);
     } else {
       DailyDecay(entries, bytes, today);
       outcome = Outcome::kDecayed;
+      changed_line = DecayLine(entries, today);
     }
   }
   // The screen once the lock is let go.
@@ -149,6 +176,9 @@ Outcome RunMaintenance(platform::Clock& clock, Output& out) {
     out.Print(9, 1, kLightGreen, "Varnok score file has been deleted!");
   }
 
+  // What the job changed, below the summary on the screen and above it in a log.
+  if (!changed_line.empty()) out.Print(11, 1, kLightGreen, changed_line);
+  if (changes) *changes = changed_line;
   Heading(out);
   // One line says how the run ended: done, or why nothing was changed.
   const bool changed = outcome == Outcome::kDecayed || outcome == Outcome::kMonthClosed;

@@ -35,8 +35,10 @@ class Output {
 std::unique_ptr<Output> MakeConsoleOutput(platform::LocalConsole& console, platform::Clock& clock);
 // Without a terminal (cron, a BBS event with its output redirected): each line as plain
 // text on a line of its own, once (a line drawn again on a screen is no news in a log);
-// clearing and pauses are skipped.
+// clearing and pauses are skipped. With a clock, each line begins with the date and time
+// it was written ("12-22-2026 00:05:01 "): a log appended to daily says which run it is.
 std::unique_ptr<Output> MakePlainOutput(std::ostream& out);
+std::unique_ptr<Output> MakePlainOutput(std::ostream& out, platform::Clock& clock);
 
 // The day of a date text MM-DD-YYYY: the text before the last "-", less its first three
 // characters ("12-22-2026" -> "22"), and its number (0 when there is none).
@@ -68,10 +70,18 @@ void CloseMonth(const std::vector<common::ScoreEntry>& entries);
 // completed!" when a job was done, otherwise why nothing was changed.
 std::string_view SummaryLine(Outcome outcome);
 
+// What a job changed, in one line above the summary: how many of the scores the decay
+// lowered ("3 of 12 scores lowered by a tenth (idle three days or more)."), or the month
+// closed with its winner ("12-2026 closed: Ann won with 5000 points, of 12 players.").
+// `today` is the run's date; the entries are the score file's before the job.
+std::string DecayLine(const std::vector<common::ScoreEntry>& entries, const std::string& today);
+std::string CloseLine(const std::vector<common::ScoreEntry>& entries, const std::string& today);
+
 // The whole run in the current directory. A missing score file, one without a single
 // entry, or on the first a score file of the new month only, changes nothing and is said
-// on the screen, in the summary line. The screen is written only while the lock is not
-// held. File failures are thrown as common::BasicError.
-Outcome RunMaintenance(platform::Clock& clock, Output& out);
+// on the screen, in the summary line. A job done says what it changed, on the line above
+// the summary (row 11), also given in `changes` when asked for. The screen is written
+// only while the lock is not held. File failures are thrown as common::BasicError.
+Outcome RunMaintenance(platform::Clock& clock, Output& out, std::string* changes = nullptr);
 
 }  // namespace maint

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/date_time.h"
 #include "maint/maintenance.h"
 
 namespace maint {
@@ -48,7 +49,7 @@ class ConsoleOutput : public Output {
 
 class PlainOutput : public Output {
  public:
-  explicit PlainOutput(std::ostream& out) : out_(out) {}
+  PlainOutput(std::ostream& out, platform::Clock* clock) : out_(out), clock_(clock) {}
   void ClearScreen() override {}
   void Print(int, int, int, std::string_view text) override {
     // The screen's heading drawn again after a clear is the same line for a reader of
@@ -56,6 +57,10 @@ class PlainOutput : public Output {
     for (const std::string& line : written_)
       if (line == text) return;
     written_.emplace_back(text);
+    if (clock_) {
+      const common::CivilTime now = clock_->Now();
+      out_ << common::DateText(now) << ' ' << common::TimeText(now) << ' ';
+    }
     out_ << text << '\n';
     out_.flush();
   }
@@ -63,6 +68,7 @@ class PlainOutput : public Output {
 
  private:
   std::ostream& out_;
+  platform::Clock* clock_;  // the time in front of each line, when given
   std::vector<std::string> written_;
 };
 
@@ -73,7 +79,11 @@ std::unique_ptr<Output> MakeConsoleOutput(platform::LocalConsole& console, platf
 }
 
 std::unique_ptr<Output> MakePlainOutput(std::ostream& out) {
-  return std::make_unique<PlainOutput>(out);
+  return std::make_unique<PlainOutput>(out, nullptr);
+}
+
+std::unique_ptr<Output> MakePlainOutput(std::ostream& out, platform::Clock& clock) {
+  return std::make_unique<PlainOutput>(out, &clock);
 }
 
 }  // namespace maint

@@ -85,10 +85,16 @@ std::string Synchronet(const Recipe& r) {
                          "translates for UTF-8 callers itself: NOTELNET CP437."
                        : "It runs the door on a pseudo-terminal (the door makes it raw itself) "
                          "and translates for UTF-8 callers itself: CP437."));
+  // The flags' bits in settings= are Synchronet's own numbers: SCFG writes them.
   out += Prose(
-      "The same in ctrl/xtrn.ini, in your section (GAMES here). The flags above (Multiple "
-      "Concurrent Users, Native, I/O Method) are bits of its settings= line: set them in "
-      "SCFG, which writes that line.");
+      std::string("The same in ctrl/xtrn.ini, in your section (GAMES here), but for the flags "
+                  "(Multiple Concurrent Users, Native Executable/Script") +
+      (socket ? "" : ", I/O Method Standard") +
+      "): they are bits of a settings= line that SCFG writes. A section pasted without "
+      "it makes Varnok a DOS program (\"DOS programs are not supported on this "
+      "node\"): make the program in SCFG, or copy the settings= line of a native "
+      "multi-user door SCFG made" +
+      (socket ? "." : " with standard I/O."));
   out += "  [prog:GAMES:VARNOK]\n  name=Varnok\n  cmd=" + command +
          "\n  startup_dir=" + r.directory + "\n  type=" + type_number + "\n";
   return out;

@@ -32,6 +32,7 @@ bool ExistsInAnyCase(const fs::path& directory, const std::string& name) {
 bool CreateNew(const fs::path& path, const std::string& bytes) {
   const fs::path temporary =
       path.parent_path() / ("." + path.filename().string() + ".setup." + std::to_string(getpid()));
+  // Made by root in the BBS's user's directory, it is that user's (see WriteFileAtomic).
   platform::WriteFileAtomic(temporary, bytes);
   const bool linked = link(temporary.c_str(), path.c_str()) == 0;
   const int link_errno = errno;

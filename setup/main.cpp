@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     context.current_directory = std::filesystem::current_path();
     context.today = common::DateText(platform::MakeClockFromEnvironment()->Now());
     context.as_root = geteuid() == 0;
+    context.running_as = geteuid();
     const std::vector<std::string> words(argv + 1, argv + argc);
     return setup::RunSetup(words, context, std::cout, std::cerr);
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "platform/files/files.h"
 #include "setup/bbs_settings.h"
 #include "setup/checked_text.h"
+#include "setup/door_checks.h"
 #include "setup/door_directory.h"
 #include "setup/league_setup.h"
 #include "setup/setup_error.h"
@@ -65,25 +67,64 @@ std::string NodeFiles(const SetupOptions& options) {
   return out + ".\n";
 }
 
-std::string Afterwards(const SetupOptions& options, const RunContext& context) {
+// A paragraph broken into lines of at most 79 columns at blanks, the lines after the
+// first indented by `indent`.
+std::string Wrapped(const std::string& text, size_t indent) {
+  std::string out, line;
+  for (size_t at = 0; at < text.size();) {
+    const size_t blank = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, blank - at);
+    at = blank + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > 79) {
+      out += line + "\n";
+      line = std::string(indent, ' ');
+    }
+    if (!line.empty() && line.back() != ' ') line += ' ';
+    line += word;
+  }
+  return out + line + "\n";
+}
+
+// Where the sysop finds the BBS's user, the user the BBS runs as, and so its doors.
+std::string WhereTheBbsUserIs(Bbs bbs) {
+  if (bbs == Bbs::kSynchronet)
+    return "Synchronet's User= in the [UNIX] section of ctrl/sbbs.ini, or the user who starts "
+           "sbbs";
+  return "the User= of the BBS's systemd service, or the user who starts the BBS";
+}
+
+std::string Afterwards(const SetupOptions& options, const RunContext& context,
+                       const DoorUser& user) {
   const std::string directory = options.directory.string();
+  const std::string& name = user.name;
   std::string out;
-  if (context.as_root)
-    out +=
-        "The door writes its files here as the BBS's user, who must own the directory:\n"
-        "  chown -R bbs: " +
-        directory + "    (bbs: the user the BBS runs as)\n";
-  out +=
-      "Daily maintenance, as the BBS's user: a crontab line (crontab -e)\n"
-      "  5 0 * * *  cd " +
-      directory + " && " + context.paths.Program("varnkill").string() +
-      " >> varnkill.log 2>&1\n"
-      "or the systemd user timer\n"
-      "  systemctl --user enable --now varnkill@$(systemd-escape --path " +
-      directory +
-      ").timer\n"
-      "A node's sysop console, while a caller plays: " +
-      context.paths.Program("varnwatch").string() + " -d " + directory + " 1\n";
+  if (!user.uid) {
+    out += Wrapped("The door writes its files here as the BBS's user, the user the BBS runs as (" +
+                       WhereTheBbsUserIs(options.bbs) +
+                       "). That user must own the directory: as root,",
+                   0) +
+           "  chown -R bbs: " + directory + "    (bbs: the BBS's user)\n";
+  } else if (context.as_root) {
+    out += Wrapped("The files are " + name + "'s, the owner of " + directory +
+                       ": the BBS must run the door as " + name + " (" +
+                       WhereTheBbsUserIs(options.bbs) + ").",
+                   0);
+  }
+  const std::string varnkill = context.paths.Program("varnkill").string();
+  out += Wrapped("Daily maintenance, as the BBS's user: a line of its crontab (crontab -e as " +
+                     name + ", crontab -u " + name + " -e as root)",
+                 0) +
+         "  5 0 * * *  cd " + directory + " && " + varnkill +
+         " >> varnkill.log 2>&1\n"
+         "or the systemd user timer, set up once as root (its timers run without a login):\n"
+         "  loginctl enable-linger " +
+         name + "\n  runuser -u " + name + " -- env XDG_RUNTIME_DIR=/run/user/$(id -u " + name +
+         ") \\\n      systemctl --user enable --now varnkill@$(systemd-escape --path " + directory +
+         ").timer\n"
+         "A node's sysop console, while a caller plays (as " +
+         name + " or as root):\n  " + context.paths.Program("varnwatch").string() + " -d " +
+         directory + " 1\n";
   return out;
 }
 
@@ -105,12 +146,16 @@ void Run(const std::vector<std::string>& words, const RunContext& context, std::
     league = MakeLeagueFiles(options);
     outcomes.insert(outcomes.end(), league->files.begin(), league->files.end());
   }
+  const DoorUser user = DoorUserOf(options.directory, context.running_as);
 
   out << Report(options, outcomes) << NodeFiles(options);
+  // What would keep the door from working with what is here, and what to do about it.
+  for (const std::string& warning : DoorChecks(options, outcomes, user))
+    out << Wrapped("Warning: " + warning, 2);
   if (access(context.paths.Program("varn10").c_str(), X_OK) != 0)
     out << "There is no program " << context.paths.Program("varn10").string()
         << " yet: install varn10 beside varnok-setup.\n";
-  out << "\n" << BbsSettings(options, context.paths) << "\n" << Afterwards(options, context);
+  out << "\n" << BbsSettings(options, context.paths) << "\n" << Afterwards(options, context, user);
   if (league) out << "\n" << LeagueSteps(options, *league, context.paths);
 }
 

@@ -30,9 +30,9 @@ int64_t NowMs() {
 
 }  // namespace
 
-std::optional<Connection> Connection::Open(int node, std::string& why) {
+std::optional<Connection> Connection::Open(int node, const Asked& asked, std::string& why) {
   bool missing = false;
-  const auto folder = WatchFolder::Open(why, missing);
+  const auto folder = WatchFolder::Open(asked, why, missing);
   if (!folder) return std::nullopt;
   bool no_door = false;
   return Open(*folder, node, why, no_door);

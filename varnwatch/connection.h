@@ -17,7 +17,7 @@ class Connection {
  public:
   // Connects to node `node` in the current directory's watch folder. Null with the
   // reason in `why` when there is no door there, or none to trust.
-  static std::optional<Connection> Open(int node, std::string& why);
+  static std::optional<Connection> Open(int node, const Asked& asked, std::string& why);
   // The same in a folder already opened (the node list); `no_door` when nobody answers.
   static std::optional<Connection> Open(const WatchFolder& folder, int node, std::string& why,
                                         bool& no_door);

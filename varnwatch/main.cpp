@@ -82,6 +82,18 @@ void RunShell(int node) {
   }
 }
 
+// Whether the door's goodbye "The door has ended." is among what it sent before it went
+// (frames read so far and what the socket still holds).
+bool DoorSaidItEnded(varnwatch::Connection& connection) {
+  std::string why;
+  connection.ReadAvailable(why);
+  while (auto frame = connection.Next())
+    if (frame->type == Type::kBye &&
+        watch::DecodeText(frame->payload).value_or("") == "The door has ended.")
+      return true;
+  return false;
+}
+
 struct Ending {
   int code = 0;
   std::string message;
@@ -147,9 +159,15 @@ Ending Watch(int node, varnwatch::Connection& connection, const watch::Hello& he
             terminal->Resume();
           }
           connection.Queue(watch::EncodeEmpty(Type::kShellDone));
-          if (!connection.Flush())
-            return end(1, "varnwatch: node " + std::to_string(node) +
-                              " ended while you were in the shell");
+          if (!connection.Flush()) {
+            // The door's goodbye may wait unread: an end of the door is no failure.
+            const bool ended = DoorSaidItEnded(connection);
+            return end(ended ? 0 : 1, "varnwatch: node " + std::to_string(node) +
+                                          (ended ? " ended while you were in the shell"
+                                                 : ": the door went away while you were in "
+                                                   "the shell (it ended, or dropped this "
+                                                   "watcher)"));
+          }
           break;
         case Type::kBye:
         case Type::kRefused: {
@@ -215,14 +233,19 @@ int main(int argc, char** argv) {
   if (const auto answered = common::AnswerHelpOrVersion(argc, argv, "varnwatch", kUsage))
     return *answered;
   int arg = 1;
+  varnwatch::Asked asked;
+  asked.again = "varnwatch";
   if (arg + 1 < argc && std::strcmp(argv[arg], "-d") == 0) {
     if (chdir(argv[arg + 1]) != 0) {
       std::fprintf(stderr, "varnwatch: cannot enter %s: %s\n", argv[arg + 1], std::strerror(errno));
       return 1;
     }
+    asked.directory_named = true;
+    asked.again += " -d " + varnwatch::VisibleText(argv[arg + 1]);
     arg += 2;
   }
-  if (arg == argc) return varnwatch::ListNodes(stdout, stderr);
+  if (arg < argc) asked.again += " " + varnwatch::VisibleText(argv[arg]);
+  if (arg == argc) return varnwatch::ListNodes(stdout, stderr, asked);
   char* end = nullptr;
   const long node = std::strtol(argv[arg], &end, 10);
   if (arg + 1 != argc || end == argv[arg] || *end != '\0' || node < 0 || node > 65535) {
@@ -231,7 +254,7 @@ int main(int argc, char** argv) {
   }
   CatchSignals();
   std::string why;
-  auto connection = varnwatch::Connection::Open(static_cast<int>(node), why);
+  auto connection = varnwatch::Connection::Open(static_cast<int>(node), asked, why);
   if (!connection) {
     std::fprintf(stderr, "varnwatch: node %ld: %s\n", node, why.c_str());
     return 1;

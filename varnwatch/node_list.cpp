@@ -29,15 +29,25 @@ int NodeOfName(const std::string& name) {
   return std::atoi(digits.c_str());
 }
 
+// "No node is running in /srv/x: varnwatch looks in the directory it runs in ..."
+void NoNode(std::FILE* out, const Asked& asked) {
+  std::error_code error;
+  const std::string here = fs::current_path(error).string();
+  const std::string where = WhereVarnwatchLooks(asked);
+  std::fprintf(out, "No node is running in %s%s.\n", VisibleText(here).c_str(),
+               where.empty() ? "" : (": " + where).c_str());
+}
+
 }  // namespace
 
-int ListNodes(std::FILE* out, std::FILE* err) {
+int ListNodes(std::FILE* out, std::FILE* err, const Asked& asked) {
   std::string why;
   bool missing = false;
-  const auto folder = WatchFolder::Open(why, missing);
+  const auto folder = WatchFolder::Open(asked, why, missing);
   if (!folder) {
     if (missing) {
-      std::fprintf(out, "No node is running in this directory.\n");
+      NoNode(out, asked);
+      std::fflush(out);
       return 0;
     }
     std::fprintf(err, "varnwatch: %s\n", why.c_str());
@@ -80,7 +90,7 @@ int ListNodes(std::FILE* out, std::FILE* err) {
     std::fprintf(out, "%5d  %s %5d  %s\n", node, VisibleColumn(hello->caller, 25).c_str(),
                  hello->minutes_left, VisibleText(hello->activity).c_str());
   }
-  if (shown == 0) std::fprintf(out, "No node is running in this directory.\n");
+  if (shown == 0) NoNode(out, asked);
   std::fflush(out);
   return code;
 }

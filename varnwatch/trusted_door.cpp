@@ -37,9 +37,31 @@ std::string Distrust(const std::string& text) {
   return text + "; varnwatch sent nothing";
 }
 
+// The user's bare name, for a command line ("bbs"); nullopt for a user without one.
+std::optional<std::string> LoginName(uid_t uid) {
+  const passwd* user = getpwuid(uid);
+  if (user == nullptr) return std::nullopt;
+  return std::string(user->pw_name);
+}
+
 }  // namespace
 
-std::optional<WatchFolder> WatchFolder::Open(std::string& why, bool& missing) {
+std::string WatchAsTheOwner(uid_t owner, const Asked& asked) {
+  const std::string whose = "it is the door of " + UserName(owner);
+  const auto login = LoginName(owner);
+  if (owner == 0) return whose + ": watch it as root";
+  if (!login) return whose + ": watch it as that user or as root";
+  return whose + ": watch it as " + *login + " or as root (as root: runuser -u " + *login + " -- " +
+         asked.again + ")";
+}
+
+std::string WhereVarnwatchLooks(const Asked& asked) {
+  if (asked.directory_named) return "";
+  return "varnwatch looks in the directory it runs in: run it in the door's directory, or name "
+         "that with -d DIRECTORY";
+}
+
+std::optional<WatchFolder> WatchFolder::Open(const Asked& asked, std::string& why, bool& missing) {
   missing = false;
   const std::string folder = platform::kWatchFolder;
   struct stat home {};
@@ -56,7 +78,9 @@ std::optional<WatchFolder> WatchFolder::Open(std::string& why, bool& missing) {
   struct stat st {};
   if (lstat(folder.c_str(), &st) != 0) {
     missing = errno == ENOENT;
-    why = missing ? "no door is running there (no " + folder + " in this directory)"
+    const std::string where = WhereVarnwatchLooks(asked);
+    why = missing ? "no door is running there (no " + folder + " in this directory" +
+                        (where.empty() ? "" : "; " + where) + ")"
                   : "cannot look at " + folder + ": " + std::strerror(errno);
     return std::nullopt;
   }
@@ -66,12 +90,15 @@ std::optional<WatchFolder> WatchFolder::Open(std::string& why, bool& missing) {
   }
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    why = errno == ENOTDIR ? Distrust(folder + " is not a folder")
-                           : "cannot open " + folder + ": " + std::strerror(errno);
+    const int error = errno;
+    why = error == ENOTDIR ? Distrust(folder + " is not a folder")
+                           : "cannot open " + folder + ": " + std::strerror(error);
+    // A door's folder is its user's alone (0700): another user is told whose door it is.
+    if (error == EACCES) why += "; " + WatchAsTheOwner(st.st_uid, asked);
     return std::nullopt;
   }
   const int home_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  WatchFolder opened(fd, home_fd, std::move(trusted));
+  WatchFolder opened(fd, home_fd, std::move(trusted), asked);
   // What was opened is what is judged (the name may have changed hands since lstat).
   if (home_fd < 0 || fstat(fd, &st) != 0) {
     why = "cannot look at " + folder + ": " + std::strerror(errno);
@@ -91,7 +118,10 @@ std::optional<WatchFolder> WatchFolder::Open(std::string& why, bool& missing) {
 }
 
 WatchFolder::WatchFolder(WatchFolder&& other) noexcept
-    : fd_(other.fd_), home_fd_(other.home_fd_), trusted_(std::move(other.trusted_)) {
+    : fd_(other.fd_),
+      home_fd_(other.home_fd_),
+      trusted_(std::move(other.trusted_)),
+      asked_(std::move(other.asked_)) {
   other.fd_ = -1;
   other.home_fd_ = -1;
 }
@@ -160,6 +190,9 @@ int WatchFolder::Connect(const std::string& name, std::string& why, bool& no_doo
     no_door = error == ENOENT || error == ECONNREFUSED;
     why = no_door ? "no door is running there (" + path + ": " + std::strerror(error) + ")"
                   : path + ": " + std::strerror(error);
+    struct stat st {};
+    if (error == EACCES && fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      why += "; " + WatchAsTheOwner(st.st_uid, asked_);
     return -1;
   }
   const int64_t peer = platform::PeerUid(fd);

@@ -23,11 +23,24 @@
 
 namespace varnwatch {
 
+// How the sysop asked, for what a refusal tells them to do instead.
+struct Asked {
+  bool directory_named = false;  // the door's directory was given with -d
+  std::string again;             // the same command, to be run as the door's user
+};
+
+// The hint of a watch folder or socket closed to this user: whose door it is and the
+// command to watch it as that user ("watch it as bbs or as root: runuser -u bbs -- ...").
+std::string WatchAsTheOwner(uid_t owner, const Asked& asked);
+// The hint of a directory without a door's watch folder: where varnwatch looks, and -d;
+// empty when the sysop named the directory.
+std::string WhereVarnwatchLooks(const Asked& asked);
+
 class WatchFolder {
  public:
   // The current directory's watch folder when it is one to trust. Otherwise nullopt
   // with the reason in `why`, and `missing` set when there is no folder at all.
-  static std::optional<WatchFolder> Open(std::string& why, bool& missing);
+  static std::optional<WatchFolder> Open(const Asked& asked, std::string& why, bool& missing);
   WatchFolder(WatchFolder&& other) noexcept;
   WatchFolder& operator=(WatchFolder&&) = delete;
   ~WatchFolder();
@@ -38,8 +51,8 @@ class WatchFolder {
   int Connect(const std::string& name, std::string& why, bool& no_door) const;
 
  private:
-  WatchFolder(int fd, int home_fd, std::vector<uid_t> trusted)
-      : fd_(fd), home_fd_(home_fd), trusted_(std::move(trusted)) {}
+  WatchFolder(int fd, int home_fd, std::vector<uid_t> trusted, Asked asked)
+      : fd_(fd), home_fd_(home_fd), trusted_(std::move(trusted)), asked_(std::move(asked)) {}
   bool Trusted(uid_t uid) const;
   // The trusted users, for a message ("root or bbs (uid 1000), the owner of ...").
   std::string Whom() const;
@@ -47,6 +60,7 @@ class WatchFolder {
   int fd_;
   int home_fd_;                 // the door's directory, to come back to after connecting
   std::vector<uid_t> trusted_;  // the watcher's own user first
+  Asked asked_;
 };
 
 }  // namespace varnwatch

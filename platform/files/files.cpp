@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -283,6 +284,59 @@ void RemoveStaleTemporaries(const fs::path& dir, const std::string& name) {
   closedir(d);
 }
 
+// "bbs", or "uid 1000" for a user without a name.
+std::string UserName(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return found->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
+// Whether this process may give a file to `uid`: its own files, or any as root.
+bool MayGiveTo(uid_t uid) {
+  return uid == geteuid() || geteuid() == 0;
+}
+
+// The one line of a rewrite that would take a file away from its owner.
+BasicError OwnerRefusal(const fs::path& path, uid_t owner_uid) {
+  const std::string owner = UserName(owner_uid);
+  return BasicError(err::kPermissionDenied, path.string() + " belongs to " + owner +
+                                                ", and a rewrite by " + UserName(geteuid()) +
+                                                " would not keep it so: run this as " + owner +
+                                                (geteuid() == 0 ? "" : " (or as root)"));
+}
+
+// The temporary file `fd` given the owner, group and mode of the file it replaces, so that
+// a run by hand as root leaves the file to the user it was (the BBS's user, whose door must
+// go on writing it). A group this user is not in cannot be given: the file then stays
+// this user's with its mode, in this user's group (refusing would lock out a door whose
+// directory was handed over with `chown -R bbs`, the group left as it was).
+void KeepOwnerAndMode(int fd, const struct stat& old, const fs::path& path) {
+  struct stat made {};
+  if (fstat(fd, &made) != 0) Throw(errno, path, "cannot look at the new");
+  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+      fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if (errno != EPERM) Throw(errno, path, "cannot keep the owner of");
+    // Root without the right to give files away (a file system that keeps root out).
+    if (made.st_uid != old.st_uid) throw OwnerRefusal(path, old.st_uid);
+  }
+  // After the owner: a change of owner clears the set-ID bits.
+  if (fchmod(fd, old.st_mode & 07777) != 0) Throw(errno, path, "cannot keep the mode of");
+}
+
+// A file root makes in another user's directory (the BBS's user's door directory) is
+// that user's, in the directory's group: the door and the user's own varnkill must go on
+// writing it. Where the file system does not let root give it away, it stays root's.
+void GiveNewFileToTheDirectorysOwner(int fd, const fs::path& dir) {
+  struct stat directory {};
+  if (geteuid() != 0 || stat(dir.empty() ? "." : dir.c_str(), &directory) != 0 ||
+      directory.st_uid == 0)
+    return;
+  (void)!fchown(fd, directory.st_uid, directory.st_gid);
+}
+
 }  // namespace
 
 void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
@@ -290,18 +344,19 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
   const std::string name = path.filename().string();
   if (name.empty()) throw BasicError(err::kBadFileName, "no file name in " + path.string());
 
-  // Keep the old file's permissions.
-  mode_t mode = 0;
+  // The old file's owner, group and mode go to the new one.
   struct stat old {};
   const bool had_old = stat(path.c_str(), &old) == 0;
-  if (had_old) mode = old.st_mode & 07777;
+  // Refused before anything is written: nothing to clean up.
+  if (had_old && !MayGiveTo(old.st_uid)) throw OwnerRefusal(path, old.st_uid);
 
   fs::path temp;
   int raw_fd = -1;
   for (int attempt = 0; raw_fd < 0; ++attempt) {
     temp = dir / ("." + name + "." + std::to_string(getpid()) + "." +
                   std::to_string(temp_counter.fetch_add(1)) + ".tmp");
-    raw_fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Readable by nobody else until it has the old file's owner and mode.
+    raw_fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, had_old ? 0600 : 0666);
     if (raw_fd < 0 && (errno != EEXIST || attempt > 100)) Throw(errno, path, "cannot create");
   }
   Descriptor fd(raw_fd);
@@ -309,7 +364,16 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     unlink(temp.c_str());
     Throw(errno_value, path, what);
   };
-  if (had_old) fchmod(fd.get(), mode);
+  if (had_old) {
+    try {
+      KeepOwnerAndMode(fd.get(), old, path);
+    } catch (...) {
+      unlink(temp.c_str());
+      throw;
+    }
+  } else {
+    GiveNewFileToTheDirectorysOwner(fd.get(), dir);
+  }
   if (!WriteAll(fd.get(), bytes)) fail(errno, "cannot write");
   if (fsync(fd.get()) != 0 && errno != EINVAL) fail(errno, "cannot flush");
   if (!fd.CloseChecked()) fail(errno, "cannot close");
@@ -368,7 +432,10 @@ void ReplaceFileContents(const fs::path& path, std::string_view bytes) {
     Throw(errno, target, "may not write");
   }
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  if (st.st_nlink > 1 || faccessat(AT_FDCWD, dir.c_str(), W_OK, AT_EACCESS) != 0) {
+  // Another user's file (the BBS's, which this user may write) is rewritten in place too:
+  // a rename would take it from its owner.
+  if (st.st_nlink > 1 || !MayGiveTo(st.st_uid) ||
+      faccessat(AT_FDCWD, dir.c_str(), W_OK, AT_EACCESS) != 0) {
     WriteInPlace(target, bytes);
     return;
   }
@@ -376,7 +443,19 @@ void ReplaceFileContents(const fs::path& path, std::string_view bytes) {
 }
 
 void AppendToFile(const fs::path& path, std::string_view bytes) {
-  Descriptor fd(OpenOrThrow(path, O_WRONLY | O_APPEND | O_CREAT, "cannot open"));
+  // Made here when missing (and then given to the directory's owner as a new file).
+  int raw_fd = -1;
+  bool made = false;
+  while (raw_fd < 0) {
+    raw_fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (raw_fd >= 0 || errno == EINTR) continue;
+    if (errno != ENOENT) Throw(errno, path, "cannot open");
+    raw_fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    made = raw_fd >= 0;
+    if (raw_fd < 0 && errno != EEXIST && errno != EINTR) Throw(errno, path, "cannot open");
+  }
+  Descriptor fd(raw_fd);
+  if (made) GiveNewFileToTheDirectorysOwner(fd.get(), path.parent_path());
   struct stat before {};
   const bool sized = fstat(fd.get(), &before) == 0;
   // An append that cannot complete (a full disk) is undone: a record cut short would

@@ -40,15 +40,22 @@ fs::path DataFilePath(std::string_view name);
 // Whole-file reads and writes.
 std::string ReadWholeFile(const fs::path& path);  // throws 53, 70, ...
 // Written to a temporary file in the same directory, flushed to disk and renamed over
-// the old one: never half-written.
+// the old one: never half-written. The new file keeps the old one's owner, group and mode
+// (given to the temporary file before the rename), so a run as root leaves the BBS's
+// user's file that user's. Another user's file, which only root could give back, is
+// refused (70) with one line saying who should run the program, and left as it is. A group
+// the running user is not in stays behind: the file is then the user's own, in its group.
+// A new file that root makes in another user's directory is that user's (and the
+// directory's group's), as is one AppendToFile makes.
 void WriteFileAtomic(const fs::path& path, std::string_view bytes);
 // Created when missing. All of `bytes` or nothing: an append that fails halfway (a full
 // disk) is cut back off before the failure is thrown.
 // Replaces what another program reads at `path` (a drop file the BBS reads back): a
 // symbolic link is followed and its target replaced, atomically in the target's own
 // directory; a file with other hard links, or in a directory the program may not write,
-// is rewritten in place (a rename would cut the links or fail); a file the program may
-// not write is refused (70) and left as it is. Anything else as WriteFileAtomic.
+// is rewritten in place (a rename would cut the links or fail), and so is another user's
+// file (a rename would take it from its owner); a file the program may not write is
+// refused (70) and left as it is. Anything else as WriteFileAtomic.
 void ReplaceFileContents(const fs::path& path, std::string_view bytes);
 void AppendToFile(const fs::path& path, std::string_view bytes);
 // Bytes at an offset, in place, the rest of the file untouched (record files).

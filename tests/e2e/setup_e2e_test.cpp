@@ -3,7 +3,11 @@
 // BBS to start it (its program, directory and words, the BBS's node code filled in), and
 // the node's first caller plays a whole game instead of being sent away. A second run of
 // varnok-setup then leaves the game's files as the game left them.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <string>
@@ -195,6 +199,123 @@ TEST_P(FirstInstall, TheFirstCallerPlays) {
   EXPECT_NE(again.out.find("there already, unchanged: VARN1.CFG VARN2.CFG VARN3.CFG"),
             std::string::npos)
       << again.out;
+}
+
+// Whether `uid` may run the program at `path` (the build may lie where only root goes).
+bool RunnableBy(uid_t uid, const std::string& path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(2);
+    _exit(access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// Every entry of the directory whose owner is not `uid`, by name.
+std::string NotOwnedBy(const fs::path& directory, uid_t uid) {
+  std::string names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    struct stat st {};
+    if (lstat(entry.path().c_str(), &st) == 0 && st.st_uid != uid)
+      names += entry.path().filename().string() + " ";
+  }
+  return names;
+}
+
+// A sysop's slip: varnkill and varnok-setup --force run once by hand as root in the door
+// directory of the BBS's user. Every file they replace or make stays that user's, its
+// mode as it was, and the user's door plays and scores the next game as before; the
+// user's own varnkill goes on after them.
+TEST(RootByHand, TheBbsUsersDoorStillPlaysAndScores) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the door as the BBS's user";
+  constexpr uid_t kBbsUser = 65534;
+  if (!RunnableBy(kBbsUser, VARNOK_BUILD_DIR "/varn10"))
+    GTEST_SKIP() << "the build is out of the BBS user's reach";
+  TempDir root{"varnok-root"};
+  ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+  const InstallCase c{"", "synchronet", "node%N/DOOR.SYS", LineKind::kSocketPair};
+  for (const char* folder : {"door", "node2"}) {
+    fs::create_directories(root.path() / folder);
+    ASSERT_EQ(chown((root.path() / folder).c_str(), kBbsUser, kBbsUser), 0);
+  }
+  const auto setup = RunSetup(root, c);  // as root, in the BBS user's directory
+  ASSERT_EQ(setup.exit_code, 0) << setup.err << setup.out;
+  const Start start = StartFromSettings(c.bbs, setup.out);
+  const fs::path door_dir = root.path() / "door";
+
+  const auto play = [&](const char* clock) {
+    root.Write("node2/DOOR.SYS", DropFileText("node2/DOOR.SYS"));
+    ASSERT_EQ(chown((root.path() / "node2/DOOR.SYS").c_str(), kBbsUser, kBbsUser), 0);
+    DoorOptions options;
+    options.program = start.program;
+    options.directory = start.directory;
+    options.args = start.args;
+    options.run_as = kBbsUser;
+    options.env = {{"VARNOK_TEST_CLOCK", clock},
+                   {"VARNOK_TEST_ROLLS", ScriptedCaller::kRolls},
+                   {"TERM", "xterm"}};
+    DoorProcess door(options);
+    ScriptedCaller caller;
+    while (!caller.done()) {
+      ASSERT_TRUE(caller.WaitReady(door)) << caller.why() << "\n" << door.terminal.Screen();
+      door.Type(caller.TakeKey());
+    }
+    EXPECT_EQ(door.WaitForExit(), 0);
+    EXPECT_EQ(root.Read("door/LINTEL.ERR"), "");
+  };
+  play("2026-12-22 15:00:00");
+  ASSERT_EQ(chmod((door_dir / "VARN.SCR").c_str(), 0640), 0);  // the sysop's own choice
+
+  // As root, by hand: a daily run six days later (the entry decays: VARN.SCR replaced,
+  // VARN.BAK made), and --force with another games-per-day (VARN<N>.CFG replaced).
+  testing_support::ProgramRun varnkill;
+  varnkill.program = fs::path(VARNOK_BUILD_DIR) / "varnkill";
+  varnkill.directory = door_dir;
+  varnkill.env = {{"VARNOK_TEST_CLOCK", "2026-12-28 00:05:00"}};
+  const auto killed = testing_support::RunProgram(varnkill);
+  ASSERT_EQ(killed.exit_code, 0) << killed.out << killed.err;
+  EXPECT_NE(killed.out.find("1 of 1 scores lowered by a tenth"), std::string::npos) << killed.out;
+  testing_support::ProgramRun forced;
+  forced.program = fs::path(VARNOK_BUILD_DIR) / "varnok-setup";
+  forced.directory = root.path();
+  forced.args = {"--force",
+                 "--games-per-day",
+                 "5",
+                 "--bbs",
+                 c.bbs,
+                 "--nodes",
+                 "3",
+                 "--drop-file",
+                 (root.path() / c.drop_file).string(),
+                 "--bbs-name",
+                 "Night Owl BBS",
+                 "--sysop",
+                 "Jane Doe",
+                 "--instructions",
+                 std::string(VARNOK_SOURCE_DIR) + "/game/VARN.ANS",
+                 "door"};
+  const auto replaced = testing_support::RunProgram(forced);
+  ASSERT_EQ(replaced.exit_code, 0) << replaced.err;
+  EXPECT_NE(replaced.out.find("replaced (--force): VARN1.CFG VARN2.CFG VARN3.CFG"),
+            std::string::npos)
+      << replaced.out;
+
+  EXPECT_EQ(NotOwnedBy(door_dir, kBbsUser), "");
+  struct stat st {};
+  ASSERT_EQ(stat((door_dir / "VARN.SCR").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // The BBS user's door: the next game is scored on top of the decayed score and counted.
+  play("2026-12-28 15:00:00");
+  const auto entries = common::ParseScoreFile(root.Read("door/VARN.SCR"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].score, ScriptedCaller::kScore * 9 / 10 + ScriptedCaller::kScore);
+  EXPECT_NE(root.Read("door/VARN.USR").find("\"12-28-2026\",\"" + std::string(kCaller) + "\",1"),
+            std::string::npos)
+      << root.Read("door/VARN.USR");
+  EXPECT_EQ(NotOwnedBy(door_dir, kBbsUser), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -359,6 +359,9 @@ TEST(WatchEndToEnd, AnotherUsersWatcherIsRefused) {
     if (code == 125 || code == 127) GTEST_SKIP() << "the build is out of another user's reach";
     EXPECT_EQ(code, 1);
     EXPECT_NE(watcher.output.find("Permission denied"), std::string::npos) << watcher.output;
+    EXPECT_NE(watcher.output.find("it is the door of root (uid 0): watch it as root"),
+              std::string::npos)
+        << watcher.output;
   }
 
   chmod((node.dir.path() / ".varnwatch").c_str(), 0755);
@@ -481,8 +484,28 @@ TEST(WatchEndToEnd, TheShellRunsInTheWatchersTerminal) {
   EXPECT_FALSE(fs::exists(node.Socket()));
   EXPECT_NE(node.dir.Read("DOOR.SYS"), drop_file);  // written back, in CR LF lines
   watcher.Type("exit\r");
-  EXPECT_EQ(watcher.WaitForExit(), 1);
+  // The door's end, as after any other end of the door: exit status 0.
+  EXPECT_EQ(watcher.WaitForExit(), 0);
   EXPECT_NE(watcher.output.find("ended while you were in the shell"), std::string::npos)
+      << watcher.output;
+}
+
+// A door killed while the sysop is in the shell never said goodbye: status 1, and the
+// message says the door went away rather than that it ended.
+TEST(WatchEndToEnd, ADoorKilledWhileTheSysopIsInTheShell) {
+  WatchedNode node;
+  auto run = node.Start();
+  PlayToBoard(*run);
+  WatcherProcess watcher(node.Watcher({"1"}));
+  ASSERT_TRUE(ShowsTheDoorsScreen(watcher, node.dir));
+  watcher.Type(kF5);
+  ASSERT_TRUE(watcher.WaitForText("type exit to return")) << watcher.terminal.Screen();
+  run->Signal(SIGKILL);
+  EXPECT_EQ(run->Reap(), 128 + SIGKILL);
+  watcher.Type("exit\r");
+  EXPECT_EQ(watcher.WaitForExit(), 1);
+  EXPECT_NE(watcher.output.find("the door went away while you were in the shell"),
+            std::string::npos)
       << watcher.output;
 }
 

@@ -171,6 +171,73 @@ TEST(WatchFakeDoor, TheNodeListRefusesAnotherUsersDoor) {
   EXPECT_EQ(door.Finish().connections, 0);
 }
 
+// A door's folder is its user's alone (0700): another user who tries to watch it is told
+// whose door it is and the command to watch it as that user, for a node and for the list.
+TEST(WatchFakeDoor, AnotherUsersClosedDoorSaysWhoseItIsAndHowToWatchIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to play another user";
+  constexpr uid_t kDaemon = 1;  // a third user, neither the door's nor root
+  TempDir dir("varnok-closed");
+  ASSERT_EQ(chown(dir.path().c_str(), kOther, kOther), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  FakeDoorOptions options;
+  options.directory = dir.path();
+  options.uid = kOther;
+  options.frames = {watch::EncodeHello(HelloOf("Fake Caller"))};
+  FakeDoor door(options);
+  const std::string d = dir.path().string();
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{"-d", d, "1"},
+       "varnwatch: node 1: cannot open .varnwatch: Permission denied; it is the door of nobody "
+       "(uid 65534): watch it as nobody or as root (as root: runuser -u nobody -- varnwatch -d " +
+           d + " 1)"},
+      {{"-d", d},
+       "varnwatch: cannot open .varnwatch: Permission denied; it is the door of nobody (uid "
+       "65534): watch it as nobody or as root (as root: runuser -u nobody -- varnwatch -d " +
+           d + ")"},
+  };
+  for (const auto& c : cases) {
+    WatcherProcess watcher(Watcher(dir.path(), c.args, kDaemon));
+    const int code = watcher.WaitForExit(5000);
+    if (code == 125 || code == 127) GTEST_SKIP() << "the build is out of another user's reach";
+    EXPECT_EQ(code, 1) << watcher.output;
+    EXPECT_NE(watcher.output.find(c.said + "\r\n"), std::string::npos) << watcher.output;
+    EXPECT_EQ(std::count(watcher.output.begin(), watcher.output.end(), '\n'), 1) << watcher.output;
+  }
+  EXPECT_EQ(door.Finish().connections, 0);
+}
+
+// Where no door runs, varnwatch says where it looked, and of -d when none was named.
+TEST(WatchFakeDoor, ADirectoryWithoutNodesSaysWhereVarnwatchLooks) {
+  TempDir dir("varnok-empty");
+  const std::string d = dir.path().string();
+  const std::string looks =
+      "varnwatch looks in the directory it runs in: run it in the door's directory, or name that "
+      "with -d DIRECTORY";
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string said;
+  } cases[] = {
+      {{}, 0, "No node is running in " + d + ": " + looks + ".\r\n"},
+      {{"-d", d}, 0, "No node is running in " + d + ".\r\n"},
+      {{"1"},
+       1,
+       "varnwatch: node 1: no door is running there (no .varnwatch in this directory; " + looks +
+           ")\r\n"},
+      {{"-d", d, "1"},
+       1,
+       "varnwatch: node 1: no door is running there (no .varnwatch in this directory)\r\n"},
+  };
+  for (const auto& c : cases) {
+    WatcherProcess watcher(Watcher(dir.path(), c.args));
+    EXPECT_EQ(watcher.WaitForExit(5000), c.code) << watcher.output;
+    EXPECT_NE(watcher.output.find(c.said), std::string::npos) << watcher.output;
+  }
+}
+
 // Whatever a door sends as text (the node list's caller and activity, a refusal, a
 // goodbye) reaches the sysop's terminal with its control bytes made visible: no escape
 // sequence, no OSC, no bell, no C1 control.

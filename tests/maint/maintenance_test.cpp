@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/basic_error.h"
 #include "common/score_file.h"
 #include "maint/maintenance.h"
 #include "platform/console/local_console.h"
@@ -124,7 +126,7 @@ TEST_F(MaintenanceTest, DailyDecay) {
 }
 
 TEST_F(MaintenanceTest, ScreenLinesOfADailyRun) {
-  WriteBytes("VARN.SCR", FormatScoreFile({{"12-01-2026", "A", 10}, {"12-01-2026", "B", 10}}));
+  WriteBytes("VARN.SCR", FormatScoreFile({{"12-01-2026", "A", 10}, {"12-08-2026", "B", 10}}));
   Run(At(2026, 12, 10));
   const std::vector<std::string> expected = {"clear",
                                              "3,25,14 Varnok Update Processing",
@@ -132,6 +134,8 @@ TEST_F(MaintenanceTest, ScreenLinesOfADailyRun) {
                                              "clear",
                                              "clear",
                                              "clear",
+                                             "11,1,10 1 of 2 scores lowered by a tenth (idle three "
+                                             "days or more).",
                                              "3,25,14 Varnok Update Processing",
                                              "10,1,10 Varnok maintenance completed!",
                                              "pause 2"};
@@ -155,6 +159,8 @@ TEST_F(MaintenanceTest, TheFirstClosesTheMonth) {
                                              "clear",
                                              "8,1,10 Varnok winners file has been updated!",
                                              "9,1,10 Varnok score file has been deleted!",
+                                             "11,1,10 12-2026 closed: B won with 700 points, of 3 "
+                                             "players.",
                                              "3,25,14 Varnok Update Processing",
                                              "10,1,10 Varnok maintenance completed!",
                                              "pause 2"};
@@ -343,6 +349,36 @@ TEST(PlainOutput, LinesWithoutPauses) {
   EXPECT_EQ(text.str(), "Varnok Update Processing\nVarnok maintenance completed!\n");
 }
 
+TEST(PlainOutput, WithAClockEachLineSaysWhenItWasWritten) {
+  std::ostringstream text;
+  platform::FakeClock clock({2026, 12, 22, 0, 5, 1, 0}, /*auto_advance=*/false);
+  auto out = maint::MakePlainOutput(text, clock);
+  out->Print(3, 25, 14, "Varnok Update Processing");
+  clock.Set({2026, 12, 22, 0, 5, 3, 0});
+  out->Print(10, 1, 10, "Varnok maintenance completed!");
+  out->Print(3, 25, 14, "Varnok Update Processing");
+  EXPECT_EQ(text.str(),
+            "12-22-2026 00:05:01 Varnok Update Processing\n"
+            "12-22-2026 00:05:03 Varnok maintenance completed!\n");
+}
+
+// The line that says what a job changed: every score the decay lowers is counted, and the
+// month closed is the one before the run's (December of the year before, on 1 January).
+TEST(ChangeLines, CountWhatChanged) {
+  const Entries entries = {{"12-01-2026", "Idle", 1000},
+                           {"12-09-2026", "Recent", 500},
+                           {"11-28-2026", "Last month", 300},  // a later day: stays
+                           {"12-07-2026", "Zero", 0}};  // lowered to 0: a change all the same
+  EXPECT_EQ(maint::DecayLine(entries, "12-10-2026"),
+            "2 of 4 scores lowered by a tenth (idle three days or more).");
+  EXPECT_EQ(maint::DecayLine({entries[1]}, "12-10-2026"),
+            "0 of 1 scores lowered by a tenth (idle three days or more).");
+  EXPECT_EQ(maint::CloseLine(entries, "01-01-2027"),
+            "12-2026 closed: Idle won with 1000 points, of 4 players.");
+  EXPECT_EQ(maint::CloseLine({{"05-30-2026", "Solo\x1b[2J", 10}}, "06-01-2026"),
+            "05-2026 closed: Solo?[2J won with 10 points, of 1 player.");
+}
+
 // The summary of every kind of run: the screen's last line, and the log under cron, where
 // each line stands once. Only a run that did its job says "completed!".
 TEST_F(MaintenanceTest, OneSummaryForEveryOutcome) {
@@ -361,14 +397,16 @@ TEST_F(MaintenanceTest, OneSummaryForEveryOutcome) {
        12,
        10,
        maint::Outcome::kDecayed,
-       {"Varnok Update Processing", "Varnok maintenance completed!"}},
+       {"Varnok Update Processing", "2 of 2 scores lowered by a tenth (idle three days or more).",
+        "Varnok maintenance completed!"}},
       {"the month closed",
        december.c_str(),
        1,
        1,
        maint::Outcome::kMonthClosed,
        {"Varnok Update Processing", "Varnok winners file has been updated!",
-        "Varnok score file has been deleted!", "Varnok maintenance completed!"}},
+        "Varnok score file has been deleted!",
+        "12-2026 closed: A won with 500 points, of 2 players.", "Varnok maintenance completed!"}},
       {"no score file",
        nullptr,
        12,
@@ -447,7 +485,11 @@ TEST_F(MaintenanceTest, TheProgramUnderCron) {
   WriteBytes("VARN.SCR", FormatScoreEntry({"12-01-2026", "Ann", 1000}));
   const auto result = RunVarnkill("2026-12-10 04:00:00", false);
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out, "Varnok Update Processing\nVarnok maintenance completed!\n");
+  // Each line of the log says when it was written, and the job what it changed.
+  EXPECT_EQ(result.out,
+            "12-10-2026 04:00:00 Varnok Update Processing\n"
+            "12-10-2026 04:00:00 1 of 1 scores lowered by a tenth (idle three days or more).\n"
+            "12-10-2026 04:00:00 Varnok maintenance completed!\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadBytes("VARN.SCR"), FormatScoreEntry({"12-10-2026", "Ann", 900}));
 }
@@ -480,6 +522,49 @@ TEST_F(MaintenanceTest, TheProgramOnATerminal) {
       EXPECT_EQ(Count(result.out, "completed!"), 0u) << c.what;
     }
   }
+}
+
+// Run as a user who is not the files' owner (in a directory all may write), varnkill does
+// not take the score file from its owner: it stops with one line saying whose the file is
+// and who should run it, and the file stays as it was.
+TEST_F(MaintenanceTest, AnotherUsersScoreFileIsLeftToItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  const std::string scores = FormatScoreEntry({"12-01-2026", "Ann", 1000});
+  WriteBytes("VARN.SCR", scores);
+  ASSERT_EQ(chown("VARN.SCR", 65534, 65534), 0);
+  ASSERT_EQ(chmod("VARN.SCR", 0666), 0);
+  ASSERT_EQ(chmod(".", 0777), 0);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_fds[0]);
+    if (setgid(1) != 0 || setuid(1) != 0) _exit(3);  // daemon: neither root nor the owner
+    std::string said;
+    try {
+      RecordingOutput out;
+      platform::FakeClock clock = At(2026, 12, 10);
+      maint::RunMaintenance(clock, out);
+    } catch (const common::BasicError& e) {
+      said = std::to_string(e.number()) + " " + e.what();
+    }
+    (void)!write(pipe_fds[1], said.data(), said.size());
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;)
+    said.append(buf, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(said.rfind("70 ", 0), 0u) << said;
+  EXPECT_NE(said.find("VARN.SCR belongs to nobody, and a rewrite by daemon would not keep it so: "
+                      "run this as nobody (or as root)"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find('\n'), std::string::npos) << said;
+  EXPECT_EQ(ReadBytes("VARN.SCR"), scores);
 }
 
 TEST_F(MaintenanceTest, TheProgramReportsAFileFailure) {

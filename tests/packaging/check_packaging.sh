@@ -126,11 +126,13 @@ for program in $programs; do
     fail "$program --help is more than a screen"
 done
 
-# One summary, once: nothing was done, so nothing is "completed!".
+# One summary, once: nothing was done, so nothing is "completed!". Each line of the log
+# begins with the date and time it was written.
 if (cd "$empty" && run "$prefix/bin/varnkill" </dev/null >"$work/out" 2>&1); then
   printf '%s\n' "Varnok Update Processing" \
     "No Varnok score file (VARN.SCR) here: nothing was changed." >"$work/expected"
-  cmp -s "$work/expected" "$work/out" ||
+  sed -E 's/^[0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} //' "$work/out" >"$work/unstamped"
+  cmp -s "$work/expected" "$work/unstamped" && [ "$(grep -cE '^[0-9]{2}-[0-9]{2}-' "$work/out")" = 2 ] ||
     fail "varnkill in an empty directory printed: $(cat "$work/out")"
 else
   fail "varnkill in an empty directory did not exit 0: $(cat "$work/out")"
@@ -228,6 +230,19 @@ if have mandoc; then
 else
   note "mandoc is not installed: mandoc -Tlint skipped"
 fi
+# Each page is titled and signed Varnok, not BSD, and refers to the other four programs.
+for program in $programs; do
+  groff -mandoc -Tascii -P-cbou "$man6/$program.6" 2>/dev/null >"$work/page"
+  head -n 1 "$work/page" | grep -q ' Varnok Games Manual ' ||
+    fail "$program(6) is headed: $(head -n 1 "$work/page")"
+  tail -n 1 "$work/page" | grep -q '^Varnok .* Varnok$' ||
+    fail "$program(6) is signed: $(tail -n 1 "$work/page")"
+  for other in $programs; do
+    [ "$other" = "$program" ] && continue
+    sed -n '/^SEE ALSO/,$p' "$work/page" | grep -q "\b$other(6)" ||
+      fail "$program(6) does not refer to $other(6) under SEE ALSO"
+  done
+done
 # The usage lines of --help are the synopsis of the manual page, word for word.
 for program in $programs; do
   groff -mandoc -Tascii -P-cbou "$man6/$program.6" 2>/dev/null |
@@ -304,6 +319,13 @@ done
 changelog_version=$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" -S Version)
 [ "$changelog_version" = "$version" ] ||
   fail "packaging/debian/changelog is at $changelog_version, the project at $version"
+# The maintainers are the copyright holders of LICENSE; the changelog names every program.
+holders=$(sed -n 's/^Copyright (c) [0-9]* //p' "$source/LICENSE")
+case "$(field Maintainer)" in "$holders <"*">") ;; *) fail "Maintainer: $(field Maintainer), not $holders" ;; esac
+for program in varn10 varnkill varnwatch varnok-setup varnleague; do
+  grep -q "\b$program\b" "$source/packaging/debian/changelog" ||
+    fail "packaging/debian/changelog does not name $program"
+done
 
 unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked"

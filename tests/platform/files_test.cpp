@@ -1,8 +1,10 @@
 #include "platform/files/files.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,6 +213,130 @@ TEST_F(FileIoTest, AFileTheProgramMayNotWriteIsLeftAlone) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(platform::ReadWholeFile("DOOR.SYS"), "the BBS's");
+}
+
+// Whole-file rewrites as root and as another user: who owns the file, and its mode,
+// after the rewrite. Each case runs in a child process as the user it names.
+struct OwnerCase {
+  const char* name;
+  uid_t file_uid;    // the file's owner before the rewrite
+  gid_t file_gid;    // and its group
+  mode_t file_mode;  // and its mode
+  uid_t writer;      // who rewrites it (0 root)
+  bool in_place;     // ReplaceFileContents (the drop file) rather than WriteFileAtomic
+  int error;         // the error number of a refusal; 0 when the rewrite goes through
+  uid_t uid_after;   // who owns the file afterwards
+  gid_t gid_after;
+};
+
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kDaemon = 1;
+constexpr gid_t kNogroup = 65534;
+constexpr gid_t kDaemonGroup = 1;
+
+const OwnerCase kOwnerCases[] = {
+    // varnkill by hand as root over the BBS's user's files: they stay that user's.
+    {"RootKeepsTheUsersFile", kNobody, kNogroup, 0640, 0, false, 0, kNobody, kNogroup},
+    {"RootKeepsAPrivateFile", kNobody, kNogroup, 0600, 0, false, 0, kNobody, kNogroup},
+    {"RootKeepsAnotherGroup", kNobody, kDaemonGroup, 0660, 0, false, 0, kNobody, kDaemonGroup},
+    {"RootKeepsADropFile", kNobody, kNogroup, 0600, 0, true, 0, kNobody, kNogroup},
+    // The user's own file, its mode whatever the umask.
+    {"TheUsersOwnFile", kNobody, kNogroup, 0604, kNobody, false, 0, kNobody, kNogroup},
+    // A group the user is not in: the file stays the user's, in the user's group.
+    {"AGroupTheUserIsNotIn", kNobody, kDaemonGroup, 0644, kNobody, false, 0, kNobody, kNogroup},
+    // Another user's file, writable by all in a directory all may write: a rename would
+    // take it from its owner. Refused, and left as it is.
+    {"AnotherUsersFileIsRefused", kDaemon, kDaemonGroup, 0666, kNobody, false, 70, kDaemon,
+     kDaemonGroup},
+    // The BBS's drop file, which the door may write: rewritten in place, still the BBS's.
+    {"AnotherUsersDropFileInPlace", kDaemon, kDaemonGroup, 0666, kNobody, true, 0, kDaemon,
+     kDaemonGroup},
+};
+
+class OwnerTest : public TempDir, public ::testing::WithParamInterface<OwnerCase> {};
+
+TEST_P(OwnerTest, ARewriteKeepsOwnerGroupAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  const OwnerCase& c = GetParam();
+  ASSERT_EQ(chmod(".", 0777), 0);
+  Touch("VARN.SCR", "old");
+  ASSERT_EQ(chown("VARN.SCR", c.file_uid, c.file_gid), 0);
+  ASSERT_EQ(chmod("VARN.SCR", c.file_mode), 0);
+
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_fds[0]);
+    umask(077);  // a root's or sysop's umask: the file's own mode counts, not this
+    if (c.writer != 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(c.writer) != 0 || setuid(c.writer) != 0))
+      _exit(3);
+    std::string message;
+    int code = 0;
+    try {
+      if (c.in_place)
+        platform::ReplaceFileContents("VARN.SCR", "new");
+      else
+        platform::WriteFileAtomic("VARN.SCR", "new");
+    } catch (const BasicError& e) {
+      code = e.number();
+      message = e.what();
+    }
+    (void)!write(pipe_fds[1], message.data(), message.size());
+    _exit(code);
+  }
+  close(pipe_fds[1]);
+  std::string message;
+  char buf[512];
+  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;)
+    message.append(buf, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), c.error) << message;
+
+  struct stat st {};
+  ASSERT_EQ(stat("VARN.SCR", &st), 0);
+  EXPECT_EQ(st.st_uid, c.uid_after);
+  EXPECT_EQ(st.st_gid, c.gid_after);
+  EXPECT_EQ(st.st_mode & 07777, c.file_mode);
+  EXPECT_EQ(platform::ReadWholeFile("VARN.SCR"), c.error == 0 ? "new" : "old");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(".")) ++entries;
+  EXPECT_EQ(entries, 1) << "a temporary file was left";
+  if (c.error != 0) {
+    // One line that says whose file it is and who should run the program.
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+    EXPECT_NE(message.find("belongs to daemon"), std::string::npos) << message;
+    EXPECT_NE(message.find("run this as daemon (or as root)"), std::string::npos) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewrites, OwnerTest, ::testing::ValuesIn(kOwnerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Root's new files in the BBS user's directory (VARN.BAK by a varnkill run by hand, the
+// error log of a door run as root) are that user's: the user's own runs go on rewriting
+// and appending to them. In root's own directory they stay root's.
+TEST_F(FileIoTest, RootsNewFilesInAUsersDirectoryAreThatUsers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  fs::create_directory("bbs");
+  ASSERT_EQ(chown("bbs", kNobody, kNogroup), 0);
+  platform::WriteFileAtomic("bbs/VARN.BAK", "backup");
+  platform::AppendToFile("bbs/LINTEL.ERR", "line\r\n");
+  platform::AppendToFile("bbs/LINTEL.ERR", "line\r\n");
+  platform::WriteFileAtomic("ROOTS.DAT", "root's");
+  for (const char* name : {"bbs/VARN.BAK", "bbs/LINTEL.ERR", "ROOTS.DAT"}) {
+    struct stat st {};
+    ASSERT_EQ(stat(name, &st), 0) << name;
+    const bool users = std::string(name).rfind("bbs/", 0) == 0;
+    EXPECT_EQ(st.st_uid, users ? kNobody : 0u) << name;
+    EXPECT_EQ(st.st_gid, users ? kNogroup : 0u) << name;
+  }
+  EXPECT_EQ(platform::ReadWholeFile("bbs/LINTEL.ERR"), "line\r\nline\r\n");
 }
 
 TEST_F(FileIoTest, ErrorNumbers) {

@@ -176,6 +176,27 @@ TEST(BbsSettings, WhatWwivAndMysticCannotTake) {
   }
 }
 
+// Synchronet's xtrn.ini section holds its flags as bits of settings=, which SCFG writes:
+// pasted without it, the program is a DOS program there. Both recipes say so, and name
+// the flags the line must hold.
+TEST(BbsSettings, SynchronetsIniSectionNeedsTheSettingsLine) {
+  const auto flat = [](const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? ' ' : c;
+    return out;
+  };
+  for (const char* drop_file : {"/sbbs/node%N/DOOR32.SYS", "/sbbs/node%N/DOOR.SYS"}) {
+    const std::string settings = flat(Settings("synchronet", drop_file));
+    const bool standard = std::string(drop_file).find("DOOR32") == std::string::npos;
+    EXPECT_NE(settings.find("they are bits of a settings= line that SCFG writes"),
+              std::string::npos)
+        << settings;
+    EXPECT_NE(settings.find("(\"DOS programs are not supported on this node\")"), std::string::npos)
+        << settings;
+    EXPECT_EQ(settings.find("I/O Method Standard):") != std::string::npos, standard) << settings;
+  }
+}
+
 // After make install the same settings name /usr/local/bin.
 TEST(BbsSettings, ThePathsOfTheInstall) {
   const std::string settings = Settings("synchronet", "/sbbs/node%N/DOOR32.SYS", "/usr/local/bin");

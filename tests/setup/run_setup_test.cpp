@@ -2,8 +2,10 @@
 // run that changes nothing that holds data, --force, and refusals that write nothing.
 #include "setup/run_setup.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -214,6 +216,192 @@ TEST_F(RunSetupTest, AFileThatCannotBeMade) {
   EXPECT_EQ(Run(Standard()), 1);
   EXPECT_NE(err_.str().find("varnok-setup: "), std::string::npos);
   fs::permissions(Door(), fs::perms::owner_all);
+}
+
+// What a run as another user says: varnok-setup in a child process as `uid` (root's
+// tests make the files of other users), its exit code and output.
+struct RunAsResult {
+  int code = -1;
+  std::string out;
+};
+
+RunAsResult RunAs(uid_t uid, const Words& words, setup::RunContext context) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_fds[0]);
+    if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) _exit(3);
+    context.as_root = uid == 0;
+    context.running_as = uid;
+    std::ostringstream out, err;
+    const int code = setup::RunSetup(words, context, out, err);
+    const std::string text = out.str() + err.str();
+    (void)!write(pipe_fds[1], text.data(), text.size());
+    _exit(code);
+  }
+  close(pipe_fds[1]);
+  RunAsResult result;
+  char buf[4096];
+  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;)
+    result.out.append(buf, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// The output in one line, every run of blanks and line ends one blank: the warnings and
+// paragraphs are wrapped at blanks. Texts looked for are flattened likewise.
+std::string Unwrapped(const std::string& text) {
+  std::string flat;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank)
+      flat += c;
+    else if (flat.empty() || flat.back() != ' ')
+      flat += ' ';
+  }
+  return flat;
+}
+
+uid_t OwnerOf(const fs::path& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kDaemon = 1;
+
+// Root setting up the BBS's user's directory leaves every file that user's; the output
+// says whose the files are and uses that name in the commands it prints.
+TEST_F(RunSetupTest, RootMakesTheFilesOfTheDirectorysOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  fs::create_directories(Door());
+  ASSERT_EQ(chown(Door().c_str(), kNobody, kNobody), 0);
+  Words words = Standard();
+  words[5] = (root_.path() / "node%N/DOOR.SYS").string();
+  for (const char* node : {"node1", "node2"}) fs::create_directories(root_.path() / node);
+  const auto result = RunAs(0, words, context_);
+  ASSERT_EQ(result.code, 0) << result.out;
+  for (const char* name : {"VARN.ANS", "VARN.USR", "VARN1.CFG", "VARN2.CFG"})
+    EXPECT_EQ(OwnerOf(Door() / name), kNobody) << name;
+  const std::string& out = result.out;
+  EXPECT_NE(Unwrapped(out).find(Unwrapped(
+                "The files are nobody's, the owner of " + Door().string() +
+                ": the BBS must run the door as nobody (Synchronet's User= in the [UNIX] section "
+                "of ctrl/sbbs.ini")),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Warning:"), std::string::npos) << out;
+  EXPECT_EQ(out.find("chown -R"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n  loginctl enable-linger nobody\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n  runuser -u nobody -- env XDG_RUNTIME_DIR=/run/user/$(id -u nobody) \\\n"
+                     "      systemctl --user enable --now varnkill@$(systemd-escape --path " +
+                     Door().string() + ").timer\n"),
+            std::string::npos)
+      << out;
+
+  // --force as root replaces a configuration file and leaves it its owner's.
+  root_.Write("door/VARN1.CFG", "edited\r\n");
+  ASSERT_EQ(chown((Door() / "VARN1.CFG").c_str(), kNobody, kNobody), 0);
+  Words forced = words;
+  forced.insert(forced.begin(), "--force");
+  ASSERT_EQ(RunAs(0, forced, context_).code, 0);
+  EXPECT_EQ(OwnerOf(Door() / "VARN1.CFG"), kNobody);
+}
+
+// The door's user running varnok-setup where the door cannot work: a directory of root's
+// it may not write (its files the user's), a planted link to a file it cannot read, a day
+// log of another user's that everyone may write. Each is a warning that says what to do;
+// the run itself succeeds.
+TEST_F(RunSetupTest, WhatTheDoorCannotUseIsSaidWithWhatToDo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
+  ASSERT_EQ(RunAs(0, Standard(), context_).code, 0);
+  for (const auto& entry : fs::directory_iterator(Door()))
+    ASSERT_EQ(chown(entry.path().c_str(), kNobody, kNobody), 0);
+  {
+    const auto result = RunAs(kNobody, Standard(), context_);
+    ASSERT_EQ(result.code, 0) << result.out;
+    const std::string out = Unwrapped(result.out);
+    EXPECT_NE(out.find(Unwrapped("Warning: the door cannot save a game in " + Door().string() +
+                                 ": it belongs to root and nobody may not write it")),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(Unwrapped("As root: chown nobody: " + Door().string() + "\n")),
+              std::string::npos)
+        << out;
+  }
+
+  ASSERT_EQ(chown(Door().c_str(), kNobody, kNobody), 0);
+  root_.Write("secret", "root's own");
+  ASSERT_EQ(chmod((root_.path() / "secret").c_str(), 0600), 0);
+  fs::remove(Door() / "VARN.ANS");
+  fs::create_symlink(root_.path() / "secret", Door() / "VARN.ANS");
+  ASSERT_EQ(chown((Door() / "VARN.USR").c_str(), kDaemon, kDaemon), 0);
+  ASSERT_EQ(chmod((Door() / "VARN.USR").c_str(), 0666), 0);
+  root_.Write("door/VARN.SCR", "\"12-22-2026\"\r\n\"Ann\"\r\n120\r\n");  // the door's, root's
+  const auto result = RunAs(kNobody, Standard(), context_);
+  ASSERT_EQ(result.code, 0) << result.out;
+  const std::string out = Unwrapped(result.out);
+  const std::string door = Door().string();
+  for (const std::string& said : std::vector<std::string>{
+           "Warning: " + door + "/VARN.ANS is a symbolic link to " + root_.path().string() +
+               "/secret, not a file of the door's own",
+           "(and nobody cannot even read that)",
+           "Remove the link and run varnok-setup again",
+           "Warning: " + door +
+               "/VARN.USR belongs to daemon, not to nobody, the user the door "
+               "runs as",
+           "As root: chown nobody: " + door + "/VARN.USR\n",
+           "Warning: " + door +
+               "/VARN.USR may be written by every user of the machine (mode "
+               "0666): chmod o-w " +
+               door + "/VARN.USR\n",
+           "Warning: " + door + "/VARN.SCR belongs to root, not to nobody",
+       })
+    EXPECT_NE(out.find(Unwrapped(said)), std::string::npos) << said << "\n" << out;
+  EXPECT_EQ(out.find("cannot save a game"), std::string::npos) << out;
+  EXPECT_EQ(out.find("VARN1.CFG belongs"), std::string::npos) << out;
+}
+
+// A drop file in a folder that does not exist is taken (the BBS may make it when a node
+// first runs the door), with a warning; one that exists says nothing.
+TEST_F(RunSetupTest, ADropFileFolderThatDoesNotExistIsWarnedOf) {
+  fs::create_directories(root_.path() / "sbbs" / "node1");
+  Words words = Standard("3");
+  words[5] = (root_.path() / "sbbs/NODE%N/DOOR.SYS").string();  // found in any case
+  ASSERT_EQ(Run(words), 0) << err_.str();
+  const std::string out = Unwrapped(out_.str());
+  EXPECT_NE(out.find(Unwrapped(
+                "Warning: the folders of 2 nodes' drop files do not exist (yet), node 2's " +
+                (root_.path() / "sbbs/NODE2").string() + " the first: check --drop-file")),
+            std::string::npos)
+      << out;
+  fs::create_directories(root_.path() / "sbbs" / "node2");
+  fs::create_directories(root_.path() / "sbbs" / "node3");
+  ASSERT_EQ(Run(words), 0) << err_.str();
+  EXPECT_EQ(out_.str().find("Warning:"), std::string::npos) << out_.str();
+
+  // The bulletin's folder likewise, which the door never makes.
+  words.insert(words.begin(), {"--bulletin", (root_.path() / "text/TOP.ANS").string()});
+  ASSERT_EQ(Run(words), 0) << err_.str();
+  EXPECT_NE(Unwrapped(out_.str())
+                .find(Unwrapped("Warning: the bulletin's folder " +
+                                (root_.path() / "text").string() + " does not exist: make it")),
+            std::string::npos)
+      << out_.str();
+
+  words = Standard("1");
+  words[5] = (root_.path() / "nowhere/DOOR.SYS").string();
+  ASSERT_EQ(Run(words), 0) << err_.str();
+  EXPECT_NE(Unwrapped(out_.str())
+                .find(Unwrapped("Warning: the folder of node 1's drop file, " +
+                                (root_.path() / "nowhere").string() + ", does not exist (yet)")),
+            std::string::npos)
+      << out_.str();
 }
 
 TEST(InstalledPaths, FromWhereTheProgramIs) {
