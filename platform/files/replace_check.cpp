@@ -1,7 +1,6 @@
 #include "platform/files/replace_check.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "common/basic_error.h"
 #include "platform/files/files.h"
@@ -27,12 +25,6 @@ std::string UserName(uid_t uid) {
   return user != nullptr ? std::string(user->pw_name) + " (" + number + ")" : number;
 }
 
-std::string GroupName(gid_t gid) {
-  const group* g = getgrgid(gid);
-  const std::string number = "gid " + std::to_string(gid);
-  return g != nullptr ? std::string(g->gr_name) + " (" + number + ")" : number;
-}
-
 // "it belongs to root (uid 0), mode 0755"
 std::string OwnerAndMode(const struct stat& st) {
   char mode[8];
@@ -42,17 +34,6 @@ std::string OwnerAndMode(const struct stat& st) {
 
 std::string Me() {
   return "user " + UserName(geteuid());
-}
-
-bool InMyGroups(gid_t gid) {
-  if (gid == getegid()) return true;
-  const int count = getgroups(0, nullptr);
-  if (count <= 0) return false;
-  std::vector<gid_t> groups(static_cast<size_t>(count));
-  const int got = getgroups(count, groups.data());
-  for (int i = 0; i < got; ++i)
-    if (groups[static_cast<size_t>(i)] == gid) return true;
-  return false;
 }
 
 // Whether this process may use the file `mode` way, as its effective user; the reason
@@ -96,16 +77,13 @@ std::optional<AccessProblem> FileUseProblem(const std::filesystem::path& path, F
     if (auto problem = AccessFor(path, W_OK, st, "write")) return problem;
   }
   if ((use == FileUse::kReplace || use == FileUse::kReplaceAndAppend) && geteuid() != 0) {
-    // The new file gets the old one's owner and group before it replaces it, which only
-    // root may give to another user's file or to a group the user is not in.
+    // The new file gets the old one's owner before it replaces it, which only root may
+    // give to another user's file. (A group this user is not in falls back to its own:
+    // the rewrite keeps the owner and the mode.)
     if (st.st_uid != geteuid())
       return AccessProblem{err::kPermissionDenied, path.string() + " belongs to " +
                                                        UserName(st.st_uid) + ": " + Me() +
                                                        " cannot replace it keeping its owner"};
-    if (!InMyGroups(st.st_gid))
-      return AccessProblem{err::kPermissionDenied,
-                           path.string() + " is of group " + GroupName(st.st_gid) + ", which " +
-                               Me() + " is not in: it cannot replace it keeping its group"};
   }
   return std::nullopt;
 }

@@ -22,13 +22,13 @@ std::optional<AccessProblem> DirectoryWriteProblem(const std::filesystem::path& 
 // How a program uses an existing file:
 enum class FileUse {
   kRead,              // read only
-  kReplace,           // read, and replaced by rename keeping its owner and group
+  kReplace,           // read, and replaced by rename keeping its owner
   kReplaceAndAppend,  // the same, and appended to in place
   kLock,              // a lock file: opened for reading, never through a link
 };
 // What stands in the way of that use of the file at `path`; nullopt when nothing does,
 // also when the file does not exist (DirectoryWriteProblem covers its creation). Keeping
-// the owner and group takes root, or a file of this process's user in one of its groups.
+// the owner takes root, or a file of this process's user.
 std::optional<AccessProblem> FileUseProblem(const std::filesystem::path& path, FileUse use);
 
 }  // namespace platform

@@ -21,6 +21,7 @@ using e2e::NumberField;
 using testing_support::CallerTerminal;
 using testing_support::DoorOptions;
 using testing_support::DoorProcess;
+using testing_support::RunnableBy;
 
 constexpr const char* kToday = "12-22-2026";
 const std::string kUserRecord = std::string("\"") + kToday + "\",\"Test Caller\",0\r\n";
@@ -151,6 +152,35 @@ TEST_P(UnusableFiles, EndTheRunBeforeTheTitleNamingWhatIsWrong) {
   EXPECT_EQ(dir.Read("LINTEL.ERR").substr(0, 34), "Lintel: ERROR #  70  in Line 2550 ");
   EXPECT_EQ(dir.Read("VARN.SCR"), kScoreFile);
   EXPECT_EQ(dir.Read("VARN.USR"), kUserRecord);
+}
+
+// The door's user's files in a group it is not in ("chown bbs" without the group): they
+// are replaced keeping their owner and mode, in the user's own group, so the door plays.
+TEST(DataFileFaults, FilesOfTheDoorsUserInAnotherGroupArePlayedAndScored) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the door as another user";
+  if (!RunnableBy(kBbsUser, VARNOK_BUILD_DIR "/varn10"))
+    GTEST_SKIP() << "the build is out of another user's reach";
+  GameDir dir;
+  const std::string path = dir.path().string();
+  PrepareDir(dir, "0,3,VARN.BUL");
+  dir.Write("LINTEL.ERR", "");
+  AllTheUsers(path);
+  for (const char* name : {"VARN.USR", "VARN.SCR"})
+    ASSERT_EQ(chown((path + "/" + name).c_str(), kBbsUser, 0), 0);
+  {
+    DoorProcess run(Options(dir, kBbsUser));
+    PassTitleAndInstructions(run);
+    PlayGameToItsEnd(run);
+    // Scored and counted before the caller is asked.
+    ASSERT_TRUE(run.WaitForText("Would you like to view high scores")) << run.terminal.Screen();
+  }
+  EXPECT_EQ(common::ParseScoreFile(dir.Read("VARN.SCR")),
+            (std::vector<common::ScoreEntry>{{kToday, "Test Caller", 300}}));
+  EXPECT_EQ(dir.Read("VARN.USR"), kUserRecord + kGameRecord);
+  struct stat st {};
+  ASSERT_EQ(stat((path + "/VARN.SCR").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kBbsUser);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using testing_support::DoorOptions;
 using testing_support::DoorProcess;
 using testing_support::LineKind;
+using testing_support::RunnableBy;
 using testing_support::ScriptedCaller;
 using testing_support::TempDir;
 
@@ -199,18 +200,6 @@ TEST_P(FirstInstall, TheFirstCallerPlays) {
   EXPECT_NE(again.out.find("there already, unchanged: VARN1.CFG VARN2.CFG VARN3.CFG"),
             std::string::npos)
       << again.out;
-}
-
-// Whether `uid` may run the program at `path` (the build may lie where only root goes).
-bool RunnableBy(uid_t uid, const std::string& path) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(2);
-    _exit(access(path.c_str(), X_OK) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
 }
 
 // Every entry of the directory whose owner is not `uid`, by name.

@@ -103,6 +103,9 @@ std::string ReadFromStart(int fd);
 // Waits up to `timeout_ms` for child `pid` to end, blocking on its pidfd: its exit code, 128 +
 // signal when killed, -1 when it did not end in time. `pid` becomes -1 once it is reaped.
 int ReapChild(pid_t& pid, int timeout_ms);
+// Whether `uid` may run the program at `path` (the build may lie where only root goes),
+// asked by a child that has become that user.
+bool RunnableBy(uid_t uid, const std::string& path);
 
 class DoorProcess : public TerminalReader {
  public:
