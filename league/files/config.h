@@ -20,7 +20,9 @@
 //   Flavour    normal                    the flow files' flavour: normal, crash, hold, direct
 //   OutboundZone  <this board's zone>    the zone of the Outbound folder itself
 //
-// Paths are taken as written, relative ones from the door's directory.
+// Paths are taken as written, relative ones from the door's directory. Blanks and TABs
+// around a name or value do not count; a value holding a control character (common's
+// terminal-control rule) and a setting given twice are refused, the line named.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -60,8 +60,8 @@ TEST_F(OutboundFiles, BusyFlagIsExclusiveAndGoesAway) {
     EXPECT_FALSE(league::BusyFlag::TryTake(stem).has_value());  // ours and alive: busy
   }
   EXPECT_FALSE(fs::exists(stem.string() + ".bsy"));
-  // A mailer's flag is left alone, whatever it holds.
-  WriteBytes(stem.string() + ".bsy", "12345\n");
+  // A live mailer's flag is left alone (binkd's holds its process id).
+  WriteBytes(stem.string() + ".bsy", std::to_string(getpid()) + "\n");
   EXPECT_FALSE(league::BusyFlag::TryTake(stem).has_value());
   WriteBytes(stem.string() + ".bsy", "");
   EXPECT_FALSE(league::BusyFlag::TryTake(stem).has_value());
@@ -105,7 +105,7 @@ TEST_F(OutboundFiles, PutFilesAreWholeAndReplaceWhatStood) {
   WriteBytes(dir_ / "target", "an older table");
   league::PutFileAs(dir_ / "source", dir_ / "target");
   EXPECT_EQ(ReadBytes(dir_ / "target"), "the table");
-  league::PutBytesAs(dir_ / "other", "bytes");
+  league::PutBytesAs(dir_ / "other", "bytes", league::FileMode::kShared);
   EXPECT_EQ(ReadBytes(dir_ / "other"), "bytes");
   size_t files = 0;
   for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file();
@@ -171,15 +171,49 @@ TEST(Config, TheSettingsAndTheirDefaults) {
   EXPECT_EQ(league::ParseConfig(kGood).outbound_zone, 21);
 }
 
+// kGood with the line of `setting` made a comment (so that the lines keep their numbers),
+// and `line` added as line 7.
+std::string Instead(const std::string& setting, const std::string& line) {
+  std::string text = kGood;
+  text.insert(text.find(setting + " "), "# ");
+  return text + line;
+}
+
+TEST(Config, BlanksAndTabsAroundAValueDoNotCount) {
+  const league::LeagueConfig c =
+      league::ParseConfig(Instead("Outbound", "\tOutbound\t\t/ftn/outb \t\r\n"));
+  EXPECT_EQ(c.outbound, "/ftn/outb");
+}
+
 TEST(Config, WhatItCannotTakeIsNamed) {
   const ConfigCase cases[] = {
       {"NoLeague", kGood.substr(kGood.find('\n') + 1), "lacks the setting League"},
-      {"BadAddress", kGood + "Address 21/101\n", "line 7: \"21/101\" is no FTN address"},
-      {"LongBoard", kGood + "Board " + std::string(21, 'b') + "\n", "longer than 20 bytes"},
+      {"BadAddress", Instead("Address", "Address 21/101\n"),
+       "line 7: \"21/101\" is no FTN address"},
+      {"LongBoard", Instead("Board", "Board " + std::string(21, 'b') + "\n"),
+       "longer than 20 bytes"},
       {"Unknown", kGood + "Colour red\n", "unknown setting \"Colour\""},
       {"NoValue", kGood + "Flavour\n", "has no value"},
       {"BadFlavour", kGood + "Flavour urgent\n", "normal, crash, hold or direct"},
       {"ControlByte", kGood + "Board Night\x1bOwl\n", "control character"},
+      {"EscInOutbound", Instead("Outbound", "Outbound /ftn/\x1b[2Joutb\n"),
+       "line 7: the value of Outbound holds a control character"},
+      {"CrInOutbound", Instead("Outbound", "Outbound /ftn/outb\r^/door/VARNLEAG.KEY\n"),
+       "line 7: the value of Outbound holds a control character"},
+      {"TabInsideBoard", Instead("Board", "Board Night\tOwl\n"), "control character"},
+      {"C1InUtf8InBoard", Instead("Board", "Board Night\xc2\x9bOwl\n"), "control character"},
+      {"C1InUtf8InLeague",
+       Instead("League",
+               "League Pyramid\xc2\x9b"
+               "2J\n"),
+       "control character"},
+      {"AddressTwice", kGood + "Address 21:1/102\n",
+       "line 7: Address is given twice (first on line 2)"},
+      {"HubTwice", kGood + "HUB 21:1/102\n", "line 7: HUB is given twice (first on line 4)"},
+      {"LeagueTwice", kGood + "League Other League\n",
+       "line 7: League is given twice (first on line 1)"},
+      {"FlavourTwice", kGood + "Flavour hold\nflavor crash\n",
+       "line 8: flavor is given twice (first on line 7)"},
   };
   for (const ConfigCase& c : cases) {
     try {
