@@ -10,10 +10,14 @@
 #include "league/mail/outbound.h"
 #include "league/member/bulletin.h"
 #include "platform/files/files.h"
+#include "platform/files/plain_file.h"
 
 namespace league {
 
 namespace {
+
+// A line a month: a megabyte holds centuries of winners.
+constexpr size_t kMaxWinnersFileBytes = 1024 * 1024;
 
 std::string DateTimeText(const common::CivilTime& t) {
   return common::DateText(t) + " " + common::TimeText(t);
@@ -71,7 +75,7 @@ void KeepTable(const Table& table, const LeagueConfig& config, const common::Civ
   try {
     std::vector<LeagueWinner> winners;
     if (const auto path = platform::FindDataFile(kWinnersFileName))
-      winners = ParseWinnersFile(platform::ReadWholeFile(*path));
+      winners = ParseWinnersFile(platform::ReadPlainFile(*path, kMaxWinnersFileBytes).bytes);
     if (table.winner) {
       const LeagueWinner w = WinnerOf(table);
       if (winners.empty() || winners.front().month < w.month) {
@@ -86,7 +90,8 @@ void KeepTable(const Table& table, const LeagueConfig& config, const common::Civ
         winners.empty() ? std::nullopt : std::optional<LeagueWinner>(winners.front());
     // Whole, but not flushed at once: it is made again from the next table, and only
     // the table file says what was taken.
-    PutBytesAs(platform::ResolveForWrite(config.bulletin.string()), LeagueBulletinText(head, last));
+    PutBytesAs(platform::ResolveForWrite(config.bulletin.string()), LeagueBulletinText(head, last),
+               FileMode::kOwn);
     std::string text = FormatTableFileHead(head);
     text.reserve(text.size() + table.entries.size() * 64);
     BoardNames names(table);
@@ -103,7 +108,8 @@ uint64_t KeptTableSequence(const LeagueConfig& config) {
   if (!path) return 0;
   try {
     // Its first lines say it: the rows after them are not read.
-    const LeagueTableFile kept = ParseTableFile(platform::ReadAt(*path, 0, 4096), 0);
+    const LeagueTableFile kept =
+        ParseTableFile(platform::ReadPlainFile(*path, 4096, {.cut_at_limit = true}).bytes, 0);
     // A table of another league (the league was renamed) does not count.
     return kept.league == config.league ? kept.sequence : 0;
   } catch (const common::BasicError& e) {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "league/hub/delivery.h"
 #include "league/files/failure.h"
-#include "league/hub/hub_store.h"
-#include "league/mail/inbound.h"
 #include "league/files/league_files.h"
 #include "league/files/limits.h"
+#include "league/hub/delivery.h"
+#include "league/hub/hub_store.h"
+#include "league/mail/inbound.h"
 #include "league/packet/packet.h"
 #include "league/packet/signed_packet.h"
 #include "tests/league/league_fixture.h"
@@ -266,7 +266,8 @@ TEST_F(LeagueRun, TheMonthClosesAtTheHubOnceTheFirstHasPassed) {
 TEST_F(LeagueRun, AMemberWhoseOutboundIsBusyGetsTheTableAtTheNextRun) {
   const league::LeagueConfig config = Config(hub);
   const fs::path c_stem = league::NodeStem(config.outbound, 21, c.address);
-  WriteBytes(c_stem.string() + ".bsy", "4242\n");  // the mailer is in a session with c
+  // The mailer is in a session with c (binkd's flag names its process: a live one).
+  WriteBytes(c_stem.string() + ".bsy", std::to_string(getpid()) + "\n");
   const std::string first = Run(hub, "hub");
   EXPECT_NE(first.find("listed for 1 members, 1 busy"), std::string::npos) << first;
   EXPECT_TRUE(Mail(hub, c).empty());
