@@ -147,7 +147,7 @@ LeagueConfig ReadConfig() {
   } catch (const platform::PlainFileError& e) {
     if (e.problem() == platform::PlainFileProblem::kTooLarge)
       throw Failure(std::string(kConfigFileName) + " is larger than 64 KB");
-    throw Failure(std::string("cannot read ") + e.what());
+    throw Failure(e.what());
   }
   return ParseConfig(bytes);
 }

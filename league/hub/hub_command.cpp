@@ -184,7 +184,7 @@ std::string RunHub(const LeagueConfig& config, platform::Clock& clock, EventLog&
       const platform::PlainFile read = ReadPacketFile(file, kMaxPacketBytes);
       const Standings s = OpenStandings(read.bytes, members, config, now, taking_after);
       if (hooks.checked) hooks.checked(file);
-      const auto stored = store.StoredSequence(s.month, s.from, members.at(s.from), log);
+      const auto stored = store.StoredSequence(s.month, s.from, members.at(s.from), now, log);
       taken.emplace_back(file, read.facts);
       if (stored && s.sequence <= *stored) {
         log.Line("ignored " + name + ": standings " + std::to_string(s.sequence) + " of " +

@@ -52,14 +52,20 @@ fs::path HubStore::StandingsPath(Month month, const Address& board) const {
 }
 
 std::optional<uint64_t> HubStore::StoredSequence(Month month, const Address& board,
-                                                 const PublicKey& key, EventLog& log) const {
+                                                 const PublicKey& key, const common::CivilTime& now,
+                                                 EventLog& log) const {
   const fs::path path = StandingsPath(month, board);
   if (!platform::FactsOfName(path)) return std::nullopt;
   std::string problem;
   try {
     const std::string bytes = ReadBounded(path, kMaxPacketBytes);
     problem = StoredProblem(bytes, month, board, key);
-    if (problem.empty()) return ParseHeader(SplitSignedPacket(bytes)->body).sequence;
+    if (problem.empty()) {
+      const Standings s =
+          ParseStandings(SplitSignedPacket(bytes)->body, [](const StandingsEntryView&) {});
+      if (s.sequence <= SequenceBound(now)) return s.sequence;
+      problem = "its sequence " + std::to_string(s.sequence) + " is past this board's bound";
+    }
   } catch (const Refused& r) {
     problem = r.what();
   }

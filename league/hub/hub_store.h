@@ -42,11 +42,12 @@ class HubStore {
 
   fs::path StandingsPath(Month month, const Address& board) const;
   // The sequence number of the board's stored standings of the month: read only from a
-  // stored file whose signature holds for the board's `key` and that says it is that
-  // board's standings of that month. nullopt when there is none, or (with a log line)
-  // when the stored file is not what it should be: what comes next replaces it.
+  // stored file whose signature holds for the board's `key`, that is that board's
+  // standings of that month, whole, and whose sequence is within the bound at `now`
+  // (SequenceBound). nullopt when there is none, or (with a log line) when the stored
+  // file is not what it should be: what comes next replaces it.
   std::optional<uint64_t> StoredSequence(Month month, const Address& board, const PublicKey& key,
-                                         EventLog& log) const;
+                                         const common::CivilTime& now, EventLog& log) const;
   // The packet's bytes, as they were checked, kept as the board's standings (written
   // whole by the hub itself, never a file moved in by its name; not flushed yet).
   void Store(Month month, const Address& board, std::string_view packet) const;
