@@ -37,9 +37,12 @@ FileFacts FactsOf(const struct stat& st) {
   if (errno_value == ELOOP)
     Fail(PlainFileProblem::kLink, EACCES, path.string() + " is a symbolic link");
   if (errno_value == ENOENT) Fail(PlainFileProblem::kMissing, ENOENT, "no file " + path.string());
-  // A FIFO nobody reads, a device without its hardware: the name is no plain file.
+  // A link that O_CREAT in a shared folder refuses another way, a FIFO nobody reads, a
+  // device without its hardware: the name is no plain file.
   struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    Fail(PlainFileProblem::kLink, EACCES, path.string() + " is a symbolic link");
+  if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     Fail(PlainFileProblem::kNotPlain, EACCES,
          path.string() + " is not a plain file (" + KindOfFile(st.st_mode) + ")");
   Fail(PlainFileProblem::kUnreadable, errno_value,
