@@ -217,16 +217,23 @@ bool FlowFileLists(const fs::path& flow_file, const fs::path& file) {
 
 void UnlistFromFlowFile(const fs::path& flow_file, const fs::path& file) {
   const std::string wanted = AbsoluteName(file);
-  const std::vector<std::string> lines = common::SplitLines(FlowBytes(flow_file));
+  const std::string bytes = FlowBytes(flow_file);
+  // The other lines stay byte for byte, their ends (CR LF, LF, none at the last) too.
   std::string kept;
   bool dropped = false, any = false;
-  for (const std::string& line : lines) {
-    if (LineNames(line, wanted)) {
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t lf = bytes.find('\n', start);
+    const size_t next = lf == std::string::npos ? bytes.size() : lf + 1;
+    std::string_view line(bytes.data() + start, next - start);
+    start = next;
+    std::string text(line.substr(0, line.find('\n')));
+    if (line.back() == '\n' && !text.empty() && text.back() == '\r') text.pop_back();
+    if (LineNames(text, wanted)) {
       dropped = true;
       continue;
     }
-    kept += line + "\n";
-    any = any || !common::Trim(line).empty();
+    kept += line;
+    any = any || !common::Trim(text).empty();
   }
   if (!dropped) return;
   if (!any) {

@@ -57,7 +57,8 @@ bool FlowFileLists(const fs::path& flow_file, const fs::path& file);
 // does that for all the work of a run at once.
 void ListInFlowFile(const fs::path& flow_file, const fs::path& file);
 
-// Takes the file's lines out of the flow file (the flow file goes when nothing is left).
+// Takes the file's lines out of the flow file, the others kept byte for byte (the flow
+// file goes when nothing but blank lines is left).
 // Only while holding the node's busy flag. Not flushed.
 void UnlistFromFlowFile(const fs::path& flow_file, const fs::path& file);
 
