@@ -85,8 +85,9 @@ Process LookUp(pid_t pid, int64_t boot) {
   Process p;
   const auto stat = ProcFile("/proc/" + std::to_string(pid) + "/stat");
   if (!stat) {
-    // Without /proc only the signal can tell.
-    if (!ProcFile("/proc/self/stat")) p.running = kill(pid, 0) == 0 || errno != ESRCH;
+    // Nothing in /proc: gone, or hidden there (hidepid) or no /proc at all. The signal
+    // tells: a process of another user answers EPERM.
+    p.running = kill(pid, 0) == 0 || errno != ESRCH;
     return p;
   }
   // "pid (name) state ppid ...": the name may hold anything, the fields follow its ")".
