@@ -55,6 +55,35 @@ std::string WithoutControlBytes(std::string_view text) {
   return out;
 }
 
+size_t TerminalControlLength(std::string_view text, size_t at) {
+  if (at >= text.size()) return 0;
+  if (IsControlByte(text[at])) return 1;
+  if (static_cast<unsigned char>(text[at]) != 0xc2 || at + 1 >= text.size()) return 0;
+  const auto next = static_cast<unsigned char>(text[at + 1]);
+  return next >= 0x80 && next <= 0x9f ? 2 : 0;
+}
+
+bool HoldsTerminalControl(std::string_view text) {
+  for (size_t at = 0; at < text.size(); ++at)
+    if (TerminalControlLength(text, at) != 0) return true;
+  return false;
+}
+
+std::string WithoutTerminalControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t control = TerminalControlLength(text, at);
+    if (control == 0) {
+      out += text[at++];
+    } else {
+      out += '?';
+      at += control;
+    }
+  }
+  return out;
+}
+
 std::string JoinCrLf(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& line : lines) {

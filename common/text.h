@@ -1,5 +1,6 @@
 #pragma once
 // Byte-string helpers. Texts are code page 437 byte strings; only a-z/A-Z change case.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,21 @@ constexpr bool IsControlByte(char c) {
 // neither break a record apart (CR, LF, the DOS end-of-file mark) nor drive another
 // caller's terminal (ESC sequences in the top list and the bulletin).
 std::string WithoutControlBytes(std::string_view text);
+
+// The rule for every text the league writes into its files, its log and the pages it
+// makes, and prints on a terminal: terminal controls made visible. A terminal control is
+// a control byte (IsControlByte: C0 and DEL) or a C1 control (U+0080..U+009F) in its
+// UTF-8 form, the two bytes C2 80..C2 9F, which a UTF-8 terminal acts on as on the ESC
+// sequences they stand for (C2 9B is CSI, "ESC ["). A lone byte 0x80..0x9F is no control
+// here: the texts are code page 437, where it is a letter (0x81 u-umlaut, 0x94 o-umlaut,
+// 0x9B the cent sign), and a UTF-8 terminal takes it for no control either.
+//
+// The length of the terminal control that starts at `text[at]`: 0 (none), 1 or 2.
+size_t TerminalControlLength(std::string_view text, size_t at);
+bool HoldsTerminalControl(std::string_view text);
+// The text with each terminal control replaced by one "?": never longer than the text,
+// and the same when cleaned again.
+std::string WithoutTerminalControls(std::string_view text);
 
 // Every line followed by CR LF.
 std::string JoinCrLf(const std::vector<std::string>& lines);

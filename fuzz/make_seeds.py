@@ -306,6 +306,24 @@ def league_seeds():
         "Sequence\t1798000100", "Made\t12-22-2026 16:00:00", "Received\t12-22-2026 16:05:00",
         "10840\t12-22-2026\tNight Owl\tTest Caller",
         "2026-11\t9000\t11-30-2026\tOther Place\tBob"]))
+    # The mailer's folders (7 the hub's inbound, 8 a member's, 9 the outbound): eight bytes
+    # of how each file goes in (signer: 0 none, 1 member 21:1/101, 2 member 21:1/102, 3 the
+    # hub, 4 an unknown key; a fifth of it 4 a link, 5 a FIFO), then the files.
+    standings = (b"varnok-league 1\nkind standings\nleague Pyramid League\nfrom 21:1/101\n"
+                 b"month 2026-12\nsequence 1797950000\nsent 2026-12-22 14:00:00\n"
+                 b"board Night Owl\nentries 2\nentry 10840 12-22-2026 Test Caller\n"
+                 b"entry 5 12-01-2026 Evil\xc2\x9b2J\n")
+    table = (b"varnok-league 1\nkind table\nleague Pyramid League\nfrom 21:1/100\n"
+             b"month 2026-12\nsequence 1797950000\nsent 2026-12-22 14:00:00\nwinner none\n"
+             b"boards 1\nboard 21:1/101 Night Owl\nentries 1\n"
+             b"entry 10840 12-22-2026 21:1/101 Test Caller\n")
+    write("league", "hub_inbound", bytes([7, 1, 0, 3, 25, 20, 1, 0, 0]) +
+          CUT.join([standings, standings.replace(b"1797950000", b"9999999999999999999"),
+                    table, b"x", b"y", standings.replace(b"month 2026-12", b"month 2026-11")]))
+    write("league", "member_inbound", bytes([8, 3, 3, 0, 1, 0, 0, 0, 0]) +
+          CUT.join([table, table.replace(b"1797950000", b"1797950001"), table, standings]))
+    write("league", "outbound", bytes([9]) +
+          b"^/var/spool/ftn/outb/file.pkt\r\n#/x/y\r\n\n~/done" + CUT + b"12345\n")
 
 
 def main():

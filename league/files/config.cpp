@@ -1,5 +1,6 @@
 #include "league/files/config.h"
 
+#include <map>
 #include <optional>
 
 #include "common/basic_error.h"
@@ -7,6 +8,7 @@
 #include "league/files/failure.h"
 #include "league/files/limits.h"
 #include "platform/files/files.h"
+#include "platform/files/plain_file.h"
 
 namespace league {
 
@@ -21,10 +23,19 @@ constexpr size_t kMaxConfigBytes = 64 * 1024;
 std::string Text(const std::string& value, size_t limit, size_t line, const char* what) {
   if (value.size() > limit)
     Fail(line, std::string(what) + " is longer than " + std::to_string(limit) + " bytes");
-  for (const char c : value) {
-    if (common::IsControlByte(c)) Fail(line, std::string(what) + " holds a control character");
-  }
   return value;
+}
+
+bool Blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Blanks and TABs at both ends gone.
+std::string TrimBlanks(std::string_view text) {
+  size_t start = 0, end = text.size();
+  while (start < end && Blank(text[start])) ++start;
+  while (end > start && Blank(text[end - 1])) --end;
+  return std::string(text.substr(start, end - start));
 }
 
 Address AddressValue(const std::string& value, size_t line) {
@@ -40,16 +51,27 @@ LeagueConfig ParseConfig(std::string_view text) {
   LeagueConfig config;
   bool league = false, address = false, board = false, hub = false, outbound = false,
        inbound = false, zone = false;
+  // The line each setting was given on: a setting given twice is refused, never
+  // overridden by the second.
+  std::map<std::string, size_t> given;
   const std::vector<std::string> lines = common::SplitLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     const size_t number = i + 1;
-    const std::string line = common::Trim(lines[i]);
+    const std::string line = TrimBlanks(lines[i]);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     size_t blank = line.find_first_of(" \t");
-    const std::string name = common::ToLower(line.substr(0, blank));
+    const std::string word = line.substr(0, blank);
+    std::string name = common::ToLower(word);
     const std::string value =
-        blank == std::string::npos ? std::string() : common::Trim(line.substr(blank + 1));
+        blank == std::string::npos ? std::string() : TrimBlanks(line.substr(blank + 1));
     if (value.empty()) Fail(number, "\"" + line + "\" has no value");
+    // A value reaches flow files, file names and terminals: no control character at all
+    // (a CR in a path would be a second flow line to a mailer that splits lines at CR).
+    if (common::HoldsTerminalControl(value))
+      Fail(number, "the value of " + word + " holds a control character");
+    if (name == "flavor") name = "flavour";
+    if (const auto [first, added] = given.emplace(name, number); !added)
+      Fail(number, word + " is given twice (first on line " + std::to_string(first->second) + ")");
     if (name == "league") {
       config.league = Text(value, kMaxLeagueName, number, "the league's name");
       league = true;
@@ -78,7 +100,7 @@ LeagueConfig ParseConfig(std::string_view text) {
       config.members = value;
     } else if (name == "bulletin") {
       config.bulletin = value;
-    } else if (name == "flavour" || name == "flavor") {
+    } else if (name == "flavour") {
       const std::string f = common::ToLower(value);
       if (f == "normal")
         config.flavour = Flavour::kNormal;
@@ -121,12 +143,14 @@ LeagueConfig ReadConfig() {
                   " here: run varnleague in the door's directory of a board in a league");
   std::string bytes;
   try {
-    bytes = platform::ReadWholeFile(*path);
-  } catch (const common::BasicError& e) {
-    throw Failure(std::string("cannot read ") + e.what());
+    // The sysop's own file, which may be a link to where it is kept; never a FIFO or a
+    // device, and never more than its bound is read.
+    bytes = platform::ReadPlainFile(*path, kMaxConfigBytes, {.follow_link = true}).bytes;
+  } catch (const platform::PlainFileError& e) {
+    if (e.problem() == platform::PlainFileProblem::kTooLarge)
+      throw Failure(std::string(kConfigFileName) + " is larger than 64 KB");
+    throw Failure(e.what());
   }
-  if (bytes.size() > kMaxConfigBytes)
-    throw Failure(std::string(kConfigFileName) + " is larger than 64 KB");
   return ParseConfig(bytes);
 }
 

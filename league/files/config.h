@@ -22,7 +22,9 @@
 //   Web        <none>                    a web page of the league table, written with each
 //                                        table taken (/var/www/html/league.html)
 //
-// Paths are taken as written, relative ones from the door's directory.
+// Paths are taken as written, relative ones from the door's directory. Blanks and TABs
+// around a name or value do not count; a value holding a control character (common's
+// terminal-control rule) and a setting given twice are refused, the line named.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
 #include "common/usage.h"
 #include "league/files/config.h"
 #include "league/front/commands.h"
@@ -22,8 +23,10 @@
 
 namespace {
 
+// A line for a terminal: names from other boards and paths from the configuration in it
+// have their terminal controls made visible.
 int Say(std::FILE* to, const std::string& line) {
-  std::fprintf(to, "%s\n", line.c_str());
+  std::fprintf(to, "%s\n", common::WithoutTerminalControls(line).c_str());
   return std::fflush(to) == 0 ? 0 : 1;
 }
 

@@ -3,21 +3,24 @@
 // it is run again:
 //  1. tables an earlier run put into outbounds but had not listed are listed (delivery.h);
 //  2. the hub's own standings, and every member packet of the inbound that is newer
-//     than what the hub has of that board and month, are kept in VARNHUB (the packet as
-//     it came, moved there from the inbound); refused packets go to bad/;
+//     than what the hub has of that board and month, are kept in VARNHUB (the bytes that
+//     were checked, written by the hub; the inbound's file stays until step 6), also those
+//     of a month this run is about to close; refused packets go to bad/;
 //  3. months whose end has passed are closed: their winner noted;
 //  4. the table of the current month is made from what VARNHUB holds; when it says
 //     something new it gets the next sequence number and is written; everything reaches
 //     the disk and STATE notes it;
 //  5. the table goes to every member that has not got it (delivery.h);
-//  6. only then are the inbound's other packets removed (those no newer than what the hub
-//     keeps, which change nothing when seen again, and those copied across file systems)
-//     and the closed months' folders.
+//  6. only then are the inbound's packets removed (each while it is still the file that
+//     was read: what took its name since is left for the next run), and the closed
+//     months' folders.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "league/files/failure.h"
 #include "league/files/limits.h"
@@ -54,19 +57,30 @@ struct Merged {
 // Every board's standings of the month, ranked, the best `limit` kept.
 Merged MergeMonth(const HubStore& store, Month month, const MemberKeys& keys, size_t limit,
                   EventLog& log) {
-  TopEntries top(limit);
-  Merged merged;
-  store.ForEachStandings(
-      month, keys,
-      [&](const Address& board, const StandingsEntryView& e) {
-        top.Offer(e.score, e.date, board, e.name);
-      },
-      [&](const Standings& s) {
-        merged.boards.push_back({s.from, s.board});
-      },
-      log);
-  merged.entries = top.TakeRanked();
-  return merged;
+  // A stored file that fails half-way is left out, and the month merged again without
+  // it: what it handed out before it failed counts for nothing.
+  std::set<fs::path> skip;
+  for (;;) {
+    TopEntries top(limit);
+    Merged merged;
+    try {
+      store.ForEachStandings(
+          month, keys, skip,
+          [&](const Address& board, const StandingsEntryView& e) {
+            top.Offer(e.score, e.date, board, e.name);
+          },
+          [&](const Standings& s) {
+            merged.boards.push_back({s.from, s.board});
+          },
+          log);
+    } catch (const BrokenStandings& broken) {
+      log.Line("left out the stored " + broken.path.string() + ": " + broken.what());
+      skip.insert(broken.path);
+      continue;
+    }
+    merged.entries = top.TakeRanked();
+    return merged;
+  }
 }
 
 Table MakeTable(const HubStore& store, const LeagueConfig& config, const MemberKeys& keys,
@@ -91,16 +105,32 @@ Table MakeTable(const HubStore& store, const LeagueConfig& config, const MemberK
   return t;
 }
 
-void RemoveFromInbound(const std::vector<fs::path>& files) {
-  for (const fs::path& file : files)
-    if (unlink(file.c_str()) != 0 && errno != ENOENT)
-      throw Failure("cannot remove " + file.string() +
-                    " from the inbound: " + std::strerror(errno));
+// The inbound's packets taken, each while it is still the file that was read.
+void RemoveFromInbound(const std::vector<std::pair<fs::path, platform::FileFacts>>& files,
+                       EventLog& log) {
+  for (const auto& [file, facts] : files)
+    if (!RemoveIfUnchanged(file, facts))
+      log.Line("left " + file.filename().string() +
+               " in the inbound: another file took its name after it was read");
+}
+
+// The next table's sequence number: after the last, unless that one is past this board's
+// bound (its clock was set back since, or STATE says what no member would take): then
+// the count starts again from the clock.
+uint64_t NextTableSequence(uint64_t last, const common::CivilTime& now, EventLog& log) {
+  const uint64_t clock = static_cast<uint64_t>(std::max<int64_t>(EpochSeconds(now), 1));
+  const uint64_t next = std::max<uint64_t>(last + 1, clock);
+  if (next <= SequenceBound(now)) return next;
+  log.Line("the last table's sequence " + std::to_string(last) + " is more than " +
+           std::to_string(kFutureToleranceHours) +
+           " hours past this board's clock: the count starts again from the clock");
+  return clock;
 }
 
 }  // namespace
 
-std::string RunHub(const LeagueConfig& config, platform::Clock& clock, EventLog& log) {
+std::string RunHub(const LeagueConfig& config, platform::Clock& clock, EventLog& log,
+                   const HubHooks& hooks) {
   if (!config.IsHub())
     throw Failure("this board is not the hub (Address " + AddressText(config.address) + ", Hub " +
                   AddressText(config.hub) + "): run send and receive here");
@@ -111,12 +141,17 @@ std::string RunHub(const LeagueConfig& config, platform::Clock& clock, EventLog&
   MemberKeys boards = members;    // whose standings count: the members and the hub
   boards[config.address] = keys.public_key;
   const HubStore store;
+  CheckBadFolder();
   HubState state = store.ReadState();
   const common::CivilTime now = clock.Now();
   const Month current = MonthOf(now);
   const Month close_through = CloseThrough(now);
   std::optional<Month> closed = state.closed;
   if (!closed || *closed < close_through) closed = close_through;
+  // What this run takes: every month it has not closed before, also the one it is about
+  // to close (on the 2nd the inbound may hold the last standings sent on the 1st). A
+  // first run takes the month it closes and none before.
+  const Month taking_after = state.closed ? *state.closed : PreviousMonth(close_through);
 
   // 1. What a killed run left: its busy flags (the mailer would not send to those members
   // meanwhile), its half-written files, its tables not yet listed.
@@ -132,7 +167,7 @@ std::string RunHub(const LeagueConfig& config, platform::Clock& clock, EventLog&
   const std::vector<common::ScoreEntry> scores = ReadLocalScores();
   std::vector<Month> own_months;
   for (const Month m : MonthsToReport(scores, now))
-    if (m > *closed) own_months.push_back(m);
+    if (m > taking_after) own_months.push_back(m);
   uint64_t own_sequence = TakeSequences(now, own_months.size());
   for (const Month m : own_months)
     store.Store(
@@ -140,23 +175,26 @@ std::string RunHub(const LeagueConfig& config, platform::Clock& clock, EventLog&
         SignPacket(FormatStandings(LocalStandings(scores, config, m, now, own_sequence++)), keys));
 
   size_t accepted = 0, ignored = 0, refused = 0;
-  std::vector<fs::path> taken;
+  std::vector<std::pair<fs::path, platform::FileFacts>> taken;
   for (const fs::path& file : ListInbound(config.inbound, config.league, kStandingsExtension)) {
     const std::string name = file.filename().string();
     try {
-      const std::string bytes = ReadBounded(file, kMaxPacketBytes);
-      const Standings s = OpenStandings(bytes, members, config, now, closed);
-      const auto stored = store.StoredSequence(s.month, s.from);
+      // The bytes read are the ones checked and the ones kept: the file's name is not
+      // looked at again (another file may stand there by now).
+      const platform::PlainFile read = ReadPacketFile(file, kMaxPacketBytes);
+      const Standings s = OpenStandings(read.bytes, members, config, now, taking_after);
+      if (hooks.checked) hooks.checked(file);
+      const auto stored = store.StoredSequence(s.month, s.from, members.at(s.from), now, log);
+      taken.emplace_back(file, read.facts);
       if (stored && s.sequence <= *stored) {
-        taken.push_back(file);
         log.Line("ignored " + name + ": standings " + std::to_string(s.sequence) + " of " +
                  AddressText(s.from) + " for " + MonthText(s.month) + " are not newer than " +
                  std::to_string(*stored));
         ++ignored;
         continue;
       }
-      // Moved into the store (or copied, and removed from the inbound at the end).
-      if (!store.StoreFrom(s.month, s.from, file, bytes)) taken.push_back(file);
+      // Removed from the inbound at the end, once the table made from it is out.
+      store.Store(s.month, s.from, read.bytes);
       log.Line("took " + name + ": " + std::to_string(s.entry_count) + " players of " +
                AddressText(s.from) + " (" + s.board + ") for " + MonthText(s.month) +
                ", sequence " + std::to_string(s.sequence));
@@ -192,10 +230,9 @@ std::string RunHub(const LeagueConfig& config, platform::Clock& clock, EventLog&
   std::error_code ec;
   const bool made = digest != state.table_digest || !fs::exists(store.TablePath(), ec);
   if (made) {
-    table.sequence = std::max<uint64_t>(
-        state.table_sequence + 1, static_cast<uint64_t>(std::max<int64_t>(EpochSeconds(now), 1)));
+    table.sequence = NextTableSequence(state.table_sequence, now, log);
     table.sent = now;
-    PutBytesAs(store.TablePath(), SignPacket(FormatTable(table), keys));
+    PutBytesAs(store.TablePath(), SignPacket(FormatTable(table), keys), FileMode::kOwn);
     state.table_sequence = table.sequence;
     state.table_digest = digest;
     log.Line("made the table of " + MonthText(current) + ", sequence " +
@@ -227,7 +264,7 @@ std::string RunHub(const LeagueConfig& config, platform::Clock& clock, EventLog&
 
   // 6.
   log.Flush();
-  RemoveFromInbound(taken);
+  RemoveFromInbound(taken, log);
   for (const Month m : store.Months())
     if (m <= *state.closed) store.RemoveMonth(m);
 

@@ -56,11 +56,10 @@ HubState ParseHubState(std::string_view text) {
     const auto bad = [&] {
       throw Failure("VARNHUB/STATE line " + std::to_string(i + 1) + " is damaged");
     };
-    // The hub writes no control byte into its state (names are cleaned): one there is
-    // damage.
+    // The hub writes no terminal control into its state (names are cleaned): one there
+    // is damage.
     for (const std::string& field : f)
-      for (const char c : field)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) bad();
+      if (common::HoldsTerminalControl(field)) bad();
     if (f[0] == "table" && f.size() == 3) {
       const auto sequence = Number(f[1]);
       if (!sequence) bad();

@@ -1,59 +1,83 @@
 #include "league/hub/hub_store.h"
 
-#include <stdio.h>
+#include <errno.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "common/basic_error.h"
 #include "league/files/failure.h"
 #include "league/files/limits.h"
+#include "league/files/trusted_files.h"
 #include "league/mail/inbound.h"
 #include "league/mail/outbound.h"
 #include "league/packet/signed_packet.h"
 #include "platform/files/files.h"
+#include "platform/files/plain_file.h"
 
 namespace league {
 
+namespace {
+
+// The hub's state: a line a member and a month; megabytes are more than any league needs.
+constexpr size_t kMaxStateBytes = 4 * 1024 * 1024;
+
+// Why the stored packet is not the board's standings of the month signed by its key;
+// empty when it is. Nothing of the body is read before the signature holds.
+std::string StoredProblem(std::string_view bytes, Month month, const Address& board,
+                          const PublicKey& key) {
+  const auto packet = SplitSignedPacket(bytes);
+  if (!packet) return "it is unsigned";
+  if (packet->signer != key || !SignatureHolds(*packet)) return "its signature does not hold";
+  try {
+    const PacketHeader h = ParseHeader(packet->body);
+    if (h.kind != "standings" || h.from != board || h.month != month)
+      return "it is not that board's standings of that month";
+  } catch (const Refused& r) {
+    return r.what();
+  }
+  return {};
+}
+
+}  // namespace
+
 HubStore::HubStore(fs::path root) : root_(std::move(root)) {
-  std::error_code ec;
-  fs::create_directory(root_, ec);
-  if (!fs::is_directory(root_)) throw Failure("cannot make the hub's folder " + root_.string());
+  CheckTrustedFolder(root_, true);
 }
 
 fs::path HubStore::StandingsPath(Month month, const Address& board) const {
   return root_ / MonthText(month) / (AddressStem(board) + std::string(kStandingsExtension));
 }
 
-std::optional<uint64_t> HubStore::StoredSequence(Month month, const Address& board) const {
+std::optional<uint64_t> HubStore::StoredSequence(Month month, const Address& board,
+                                                 const PublicKey& key, const common::CivilTime& now,
+                                                 EventLog& log) const {
   const fs::path path = StandingsPath(month, board);
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return std::nullopt;
+  if (!platform::FactsOfName(path)) return std::nullopt;
+  std::string problem;
   try {
     const std::string bytes = ReadBounded(path, kMaxPacketBytes);
-    const auto packet = SplitSignedPacket(bytes);
-    if (!packet) return std::nullopt;
-    return ParseHeader(packet->body).sequence;
-  } catch (const Refused&) {
-    return std::nullopt;  // damaged: whatever comes next replaces it
+    problem = StoredProblem(bytes, month, board, key);
+    if (problem.empty()) {
+      const Standings s =
+          ParseStandings(SplitSignedPacket(bytes)->body, [](const StandingsEntryView&) {});
+      if (s.sequence <= SequenceBound(now)) return s.sequence;
+      problem = "its sequence " + std::to_string(s.sequence) + " is past this board's bound";
+    }
+  } catch (const Refused& r) {
+    problem = r.what();
   }
+  log.Line("the stored " + path.string() + " is replaced by what comes: " + problem);
+  return std::nullopt;
 }
 
 void HubStore::Store(Month month, const Address& board, std::string_view packet) const {
   const fs::path path = StandingsPath(month, board);
-  std::error_code ec;
-  fs::create_directory(path.parent_path(), ec);
-  PutBytesAs(path, packet);
-}
-
-bool HubStore::StoreFrom(Month month, const Address& board, const fs::path& file,
-                         std::string_view packet) const {
-  const fs::path path = StandingsPath(month, board);
-  std::error_code ec;
-  fs::create_directory(path.parent_path(), ec);
-  if (rename(file.c_str(), path.c_str()) == 0) return true;
-  PutBytesAs(path, packet);
-  return false;
+  if (mkdir(path.parent_path().c_str(), 0755) != 0 && errno != EEXIST)
+    throw Failure("cannot make " + path.parent_path().string() + ": " + std::strerror(errno));
+  PutBytesAs(path, packet, FileMode::kOwn);
 }
 
 std::vector<Month> HubStore::Months() const {
@@ -75,7 +99,7 @@ void HubStore::RemoveMonth(Month month) const {
 }
 
 void HubStore::ForEachStandings(
-    Month month, const MemberKeys& keys,
+    Month month, const MemberKeys& keys, const std::set<fs::path>& skip,
     const std::function<void(const Address&, const StandingsEntryView&)>& entry,
     const std::function<void(const Standings&)>& board, EventLog& log) const {
   const fs::path folder = root_ / MonthText(month);
@@ -88,39 +112,44 @@ void HubStore::ForEachStandings(
                      kStandingsExtension) != 0)
       continue;
     const auto address = ParseAddressStem(name.substr(0, name.size() - kStandingsExtension.size()));
-    if (address && keys.count(*address)) files.emplace_back(*address, item.path());
+    if (address && keys.count(*address) && !skip.count(item.path()))
+      files.emplace_back(*address, item.path());
   }
   std::sort(files.begin(), files.end());
   for (const auto& [address, path] : files) {
     std::string bytes;
-    std::optional<SignedPacket> packet;
+    std::string problem;
     try {
       bytes = ReadBounded(path, kMaxPacketBytes);
-      packet = SplitSignedPacket(bytes);
-      if (!packet || packet->signer != keys.at(address) || !SignatureHolds(*packet))
-        throw Refused("its signature does not hold");
+      problem = StoredProblem(bytes, month, address, keys.at(address));
     } catch (const Refused& r) {
-      log.Line("left out the damaged " + path.string() + ": " + r.what());
+      problem = r.what();
+    }
+    if (!problem.empty()) {
+      log.Line("left out the stored " + path.string() + ": " + problem);
       continue;
     }
+    const std::string_view body = SplitSignedPacket(bytes)->body;
+    bool handed_out = false;
     try {
-      const Standings standings = ParseStandings(
-          packet->body, [&, a = address](const StandingsEntryView& e) { entry(a, e); });
-      if (standings.from != address || standings.month != month)
-        throw Refused("it is not that board's standings of that month");
+      const Standings standings =
+          ParseStandings(body, [&, a = address](const StandingsEntryView& e) {
+            handed_out = true;
+            entry(a, e);
+          });
       board(standings);
     } catch (const Refused& r) {
-      throw Failure("the hub's " + path.string() + " cannot be read: " + r.what());
+      if (handed_out) throw BrokenStandings(path, r.what());
+      log.Line("left out the stored " + path.string() + ": " + r.what());
     }
   }
 }
 
 HubState HubStore::ReadState() const {
   const fs::path path = root_ / "STATE";
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return {};
   try {
-    return ParseHubState(platform::ReadWholeFile(path));
+    const auto file = platform::ReadPlainFileIfThere(path, kMaxStateBytes);
+    return file ? ParseHubState(file->bytes) : HubState{};
   } catch (const common::BasicError& e) {
     throw Failure(std::string("cannot read the hub's state: ") + e.what());
   }

@@ -5,9 +5,17 @@
 #include "common/basic_error.h"
 #include "common/text.h"
 #include "league/files/failure.h"
-#include "platform/files/files.h"
+#include "league/files/trusted_files.h"
+#include "platform/files/plain_file.h"
 
 namespace league {
+
+namespace {
+
+// A line per member: a megabyte is more than ten thousand of them.
+constexpr size_t kMaxMembersFile = 1024 * 1024;
+
+}  // namespace
 
 MemberKeys ParseMembersFile(std::string_view text, std::string_view file_name) {
   MemberKeys members;
@@ -34,11 +42,15 @@ MemberKeys ParseMembersFile(std::string_view text, std::string_view file_name) {
 }
 
 MemberKeys ReadMembersFile(const std::filesystem::path& path) {
+  platform::PlainFile file;
   try {
-    return ParseMembersFile(platform::ReadWholeFile(path), path.string());
+    file = platform::ReadPlainFile(path, kMaxMembersFile);
   } catch (const common::BasicError& e) {
     throw Failure(std::string("cannot read the members file: ") + e.what());
   }
+  // Whose packets count: a file another user wrote would let them in.
+  CheckTrusted(path, file.facts, "the members file");
+  return ParseMembersFile(file.bytes, path.string());
 }
 
 }  // namespace league

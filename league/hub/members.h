@@ -4,7 +4,8 @@
 // "varnok-public-key ..." of the board's VARNLEAG.PUB):
 //   21:1/101  3b6a27bcceb6a42d62a3a8d02a6f0d73653215771de243a63ac048a18b59da29
 // Blank lines and lines starting with "#" or ";" are comments. Only the boards listed
-// there are in the league: a packet signed by any other key is refused.
+// there are in the league: a packet signed by any other key is refused. The file is read
+// only as a plain file of a trusted user that nobody else may write (trusted_files.h).
 #include <filesystem>
 #include <string_view>
 

@@ -12,6 +12,9 @@
 
 #include "common/text.h"
 #include "league/files/failure.h"
+#include "league/files/limits.h"
+#include "league/files/trusted_files.h"
+#include "league/mail/outbound.h"
 
 namespace league {
 
@@ -79,49 +82,49 @@ std::vector<fs::path> ListInbound(const fs::path& inbound, std::string_view leag
   return found;
 }
 
-std::string ReadBounded(const fs::path& path, size_t limit) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ELOOP) throw Refused("not a plain file (a link)");
-    throw Refused(std::string("cannot be read: ") + std::strerror(errno));
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    throw Refused("not a plain file");
-  }
-  if (static_cast<uint64_t>(st.st_size) > limit) {
-    close(fd);
-    throw Refused("oversized: " + std::to_string(st.st_size) + " bytes, more than " +
-                  std::to_string(limit));
-  }
-  // Room for the size the file has now, and a byte more to see one that grows past it.
-  std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
-  size_t done = 0;
-  while (done <= limit) {
-    if (done == bytes.size()) bytes.resize(std::min(bytes.size() * 2, limit + 1));
-    const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-    if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int saved = errno;
-      close(fd);
-      throw Refused(std::string("cannot be read: ") + std::strerror(saved));
+platform::PlainFile ReadPacketFile(const fs::path& path, size_t limit) {
+  try {
+    return platform::ReadPlainFile(path, limit);
+  } catch (const platform::PlainFileError& e) {
+    switch (e.problem()) {
+      case platform::PlainFileProblem::kLink:
+        throw Refused("not a plain file (a link)");
+      case platform::PlainFileProblem::kNotPlain:
+        throw Refused("not a plain file");
+      case platform::PlainFileProblem::kTooLarge: {
+        const auto facts = platform::FactsOfName(path);
+        if (facts && static_cast<uint64_t>(facts->size) > limit)
+          throw Refused("oversized: " + std::to_string(facts->size) + " bytes, more than " +
+                        std::to_string(limit));
+        throw Refused("oversized: more than " + std::to_string(limit) + " bytes");
+      }
+      default:
+        throw Refused(std::string("cannot be read: ") + e.what());
     }
-    done += static_cast<size_t>(n);
   }
-  close(fd);
-  if (done > limit) throw Refused("oversized: more than " + std::to_string(limit) + " bytes");
-  bytes.resize(done);
-  return bytes;
+}
+
+std::string ReadBounded(const fs::path& path, size_t limit) {
+  return ReadPacketFile(path, limit).bytes;
+}
+
+bool RemoveIfUnchanged(const fs::path& path, const platform::FileFacts& read) {
+  const auto now = platform::FactsOfName(path);
+  if (!now) return true;  // gone already
+  if (!now->SameFile(read)) return false;
+  if (unlink(path.c_str()) != 0 && errno != ENOENT)
+    throw Failure("cannot remove " + path.string() + " from the inbound: " + std::strerror(errno));
+  return true;
+}
+
+void CheckBadFolder() {
+  CheckTrustedFolder(fs::path(kBadFolder), false);
 }
 
 fs::path MoveToBad(const fs::path& file) {
   const fs::path folder = kBadFolder;
+  CheckTrustedFolder(folder, true);
   std::error_code ec;
-  fs::create_directory(folder, ec);
-  if (!fs::is_directory(folder))
-    throw Failure("cannot make the folder " + folder.string() + " for bad packets");
   const std::string name = file.filename().string();
   fs::path target = folder / name;
   for (int n = 1; fs::exists(fs::symlink_status(target)); ++n)
@@ -130,8 +133,20 @@ fs::path MoveToBad(const fs::path& file) {
   if (errno != EXDEV)
     throw Failure("cannot move " + file.string() + " to " + target.string() + ": " +
                   std::strerror(errno));
-  // Another file system: a copy, then the inbound's file goes. A link is moved as such.
-  fs::copy(file, target, fs::copy_options::copy_symlinks, ec);
+  // Another file system: a copy of what can be kept (a link as a link, a plain file up to
+  // a packet's bound; a FIFO or a device not at all), then the inbound's entry goes.
+  const auto facts = platform::FactsOfName(file);
+  if (facts && S_ISLNK(facts->mode)) {
+    fs::copy_symlink(file, target, ec);
+  } else if (facts && S_ISREG(facts->mode)) {
+    std::optional<platform::PlainFile> copy;
+    try {
+      copy = platform::ReadPlainFile(file, kMaxPacketBytes, {.cut_at_limit = true});
+    } catch (const common::BasicError&) {
+      ec = std::make_error_code(std::errc::io_error);
+    }
+    if (copy) PutBytesAs(target, copy->bytes, FileMode::kOwn);
+  }
   if (ec)
     throw Failure("cannot copy " + file.string() + " to " + target.string() + ": " + ec.message());
   if (unlink(file.c_str()) != 0 && errno != ENOENT)

@@ -13,6 +13,7 @@
 
 #include "league/files/address.h"
 #include "league/packet/month.h"
+#include "platform/files/plain_file.h"
 
 namespace league {
 
@@ -33,11 +34,22 @@ std::string TableFileName(std::string_view league, const Address& to, uint64_t s
 std::vector<fs::path> ListInbound(const fs::path& inbound, std::string_view league,
                                   std::string_view extension);
 
-// The bytes of an inbound file: only a plain file (no link is followed), and no more than
-// `limit` bytes of it; Refused otherwise.
+// The bytes of an inbound file: only a plain file (no link is followed, nothing blocks),
+// and no more than `limit` bytes of it; Refused otherwise. With what fstat said of the
+// file read, so that it is removed later only while it is still that file.
+platform::PlainFile ReadPacketFile(const fs::path& path, size_t limit);
 std::string ReadBounded(const fs::path& path, size_t limit);
+// Removes the file at `path` when it is still the file `read` was (true; true too when
+// it is gone). False, and the file left for the next run to look at, when another file
+// has taken its name since.
+bool RemoveIfUnchanged(const fs::path& path, const platform::FileFacts& read);
 
-// Moves the file into the folder bad/ of the door's directory under its own name (".1",
+// Failure unless bad/ is missing or a trusted folder (trusted_files.h): a run checks it
+// before it moves anything there.
+void CheckBadFolder();
+
+// Moves the file into the folder bad/ of the door's directory (made when missing, and a
+// trusted folder, else Failure) under its own name (".1",
 // ".2", ... added when taken): renamed, or copied and removed across file systems. The
 // path it got.
 fs::path MoveToBad(const fs::path& file);

@@ -16,7 +16,9 @@
 #include "common/basic_error.h"
 #include "common/text.h"
 #include "league/files/failure.h"
+#include "league/files/limits.h"
 #include "platform/files/files.h"
+#include "platform/files/plain_file.h"
 
 namespace league {
 
@@ -28,67 +30,62 @@ std::string HexDigits(int value, int width) {
   return text;
 }
 
-// The words of a text, split at blanks and line ends.
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    const size_t start = i;
-    while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i > start) words.emplace_back(text.substr(start, i - start));
-  }
-  return words;
-}
-
-// The kernel's id of this boot: a flag made before the machine went down is stale
-// whatever process id it names.
-std::string BootId() {
-  try {
-    const auto words = Words(platform::ReadWholeFile("/proc/sys/kernel/random/boot_id"));
-    if (words.size() == 1) return words[0];
-  } catch (...) {
-  }
-  return "unknown";
-}
-
-std::string FlagText() {
-  return std::to_string(getpid()) + " varnleague " + BootId() + "\n";
-}
-
-// True for a flag left by a varnleague that no longer runs.
-bool StaleFlagOfOurs(const fs::path& path) {
-  std::string text;
-  try {
-    text = platform::ReadWholeFile(path);
-  } catch (...) {
-    return false;
-  }
-  const std::vector<std::string> words = Words(text);
-  if (words.size() != 3 || words[1] != "varnleague") return false;
-  if (words[2] != BootId()) return true;
-  char* end = nullptr;
-  const long pid = std::strtol(words[0].c_str(), &end, 10);
-  if (pid <= 0 || *end != '\0') return false;
-  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-int OpenNew(const fs::path& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-}
-
 std::atomic<unsigned> temp_counter{0};
+
+[[noreturn]] void ThrowErrno(const std::string& what, const fs::path& path) {
+  throw Failure(what + " " + path.string() + ": " + std::strerror(errno));
+}
+
+// The group of the folder a file is in; nullopt when it cannot be told.
+std::optional<gid_t> FolderGroup(const fs::path& file) {
+  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) return std::nullopt;
+  return st.st_gid;
+}
+
+// The new file `fd` at `path` made as `mode` says, or as `old` (the file it will replace).
+void Shape(int fd, const fs::path& path, FileMode mode, const struct stat* old) {
+  if (old != nullptr) {
+    // Owner first: a change of owner may clear the mode's set-id bits, never the others.
+    if (geteuid() == 0) (void)!fchown(fd, old->st_uid, old->st_gid);
+    (void)!fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    (void)!fchmod(fd, old->st_mode & 0777);
+    return;
+  }
+  if (mode != FileMode::kShared) return;
+  // The folder's group, where the folder does not give it by itself (set-group-id): a
+  // user may give a file any group of its own.
+  struct stat st {};
+  const auto group = FolderGroup(path);
+  if (group && fstat(fd, &st) == 0 && st.st_gid != *group)
+    (void)!fchown(fd, static_cast<uid_t>(-1), *group);
+}
+
+}  // namespace
 
 fs::path TemporaryBeside(const fs::path& target) {
   return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) +
                                  "." + std::to_string(temp_counter.fetch_add(1)) + ".tmp");
 }
 
-[[noreturn]] void ThrowErrno(const std::string& what, const fs::path& path) {
-  throw Failure(what + " " + path.string() + ": " + std::strerror(errno));
+int CreateNewFile(const fs::path& path, FileMode mode) {
+  const mode_t bits = mode == FileMode::kShared ? 0666 : 0644;  // the umask takes its part
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, bits);
+  if (fd >= 0) Shape(fd, path, mode, nullptr);
+  return fd;
 }
 
-}  // namespace
+void MakeFolders(const fs::path& folder) {
+  if (folder.empty()) return;
+  struct stat st {};
+  if (stat(folder.c_str(), &st) == 0) return;
+  MakeFolders(folder.parent_path());
+  if (mkdir(folder.c_str(), 0777) != 0) return;  // the umask takes its part
+  const auto group = FolderGroup(folder);
+  if (group && stat(folder.c_str(), &st) == 0 && st.st_gid != *group)
+    (void)!chown(folder.c_str(), static_cast<uid_t>(-1), *group);
+}
 
 fs::path NodeStem(const fs::path& outbound, int outbound_zone, const Address& node) {
   fs::path folder = outbound.lexically_normal();
@@ -111,64 +108,6 @@ std::string FlowExtension(Flavour flavour) {
       break;
   }
   return ".flo";
-}
-
-std::optional<BusyFlag> BusyFlag::TryTake(const fs::path& stem) {
-  const fs::path path = stem.string() + ".bsy";
-  std::error_code ec;
-  fs::create_directories(stem.parent_path(), ec);
-  // The flag appears with its text in it (written aside, then linked into place), so a
-  // run killed at any instant never leaves an empty flag nobody could tell as stale.
-  const fs::path temp = TemporaryBeside(path);
-  {
-    const std::string text = FlagText();
-    const int fd = OpenNew(temp);
-    if (fd < 0) ThrowErrno("cannot make the busy flag", path);
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    if (!written) {
-      unlink(temp.c_str());
-      ThrowErrno("cannot write the busy flag", path);
-    }
-  }
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int made = link(temp.c_str(), path.c_str());
-    if (made != 0 && errno != EEXIST) {
-      // A file system without hard links: made exclusively, then written.
-      const int fd = OpenNew(path);
-      made = fd >= 0 ? 0 : -1;
-      if (fd >= 0) {
-        const std::string text = FlagText();
-        const bool written =
-            write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        close(fd);
-        if (!written) {
-          unlink(path.c_str());
-          unlink(temp.c_str());
-          ThrowErrno("cannot write the busy flag", path);
-        }
-      } else if (errno != EEXIST) {
-        const int saved = errno;
-        unlink(temp.c_str());
-        errno = saved;
-        ThrowErrno("cannot make the busy flag", path);
-      }
-    }
-    if (made == 0) {
-      unlink(temp.c_str());
-      return BusyFlag(path);
-    }
-    if (attempt > 0 || !StaleFlagOfOurs(path)) break;
-    unlink(path.c_str());  // ours, of a run that was cut short: taken over
-  }
-  unlink(temp.c_str());
-  return std::nullopt;
-}
-
-void ClearStaleFlag(const fs::path& stem) {
-  const fs::path path = stem.string() + ".bsy";
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && StaleFlagOfOurs(path)) unlink(path.c_str());
 }
 
 void RemoveStaleTemporaries(const fs::path& folder) {
@@ -195,33 +134,46 @@ void RemoveStaleTemporaries(const fs::path& folder) {
   closedir(dir);
 }
 
-BusyFlag::BusyFlag(BusyFlag&& other) noexcept : path_(std::move(other.path_)) {
-  other.path_.clear();
-}
-
-BusyFlag& BusyFlag::operator=(BusyFlag&& other) noexcept {
-  if (this != &other) {
-    if (!path_.empty()) unlink(path_.c_str());
-    path_ = std::move(other.path_);
-    other.path_.clear();
-  }
-  return *this;
-}
-
-BusyFlag::~BusyFlag() {
-  if (!path_.empty()) unlink(path_.c_str());
-}
-
 namespace {
 
-// The flow file's lines; none when it is missing.
-std::vector<std::string> FlowLines(const fs::path& flow_file) {
+// Failure unless the flow file is one varnleague may read and add to.
+void CheckFlowFile(const fs::path& flow_file, mode_t mode, uint64_t links, int64_t size) {
+  if (!S_ISREG(mode))
+    throw Failure("the flow file " + flow_file.string() + " is not a plain file (" +
+                  platform::KindOfFile(mode) + "): remove it");
+  if (links > 1)
+    throw Failure("the flow file " + flow_file.string() +
+                  " has other names (hard links): varnleague does not write to it; remove it");
+  if (static_cast<uint64_t>(size) > kMaxFlowFileBytes)
+    throw Failure("the flow file " + flow_file.string() + " is larger than " +
+                  std::to_string(kMaxFlowFileBytes / (1024 * 1024)) +
+                  " MiB: no mailer's flow file; remove it");
+}
+
+[[noreturn]] void FlowFileFails(const fs::path& flow_file, const std::string& what) {
+  if (errno == ELOOP)
+    throw Failure("the flow file " + flow_file.string() +
+                  " is a symbolic link: varnleague does not write through it; remove it");
+  ThrowErrno(what, flow_file);
+}
+
+// The flow file's bytes; none when it is missing.
+std::string FlowBytes(const fs::path& flow_file) {
+  std::optional<platform::PlainFile> file;
   try {
-    return common::SplitLines(platform::ReadWholeFile(flow_file));
-  } catch (const common::BasicError& e) {
-    if (e.number() == common::error::kFileNotFound) return {};
+    file = platform::ReadPlainFileIfThere(flow_file, kMaxFlowFileBytes);
+  } catch (const platform::PlainFileError& e) {
+    const auto facts = platform::FactsOfName(flow_file);
+    if (e.problem() == platform::PlainFileProblem::kLink) {
+      errno = ELOOP;
+      FlowFileFails(flow_file, "");
+    }
+    if (facts) CheckFlowFile(flow_file, facts->mode, facts->links, facts->size);
     throw Failure(std::string("cannot read the flow file: ") + e.what());
   }
+  if (!file) return {};
+  CheckFlowFile(flow_file, file->facts.mode, file->facts.links, file->facts.size);
+  return std::move(file->bytes);
 }
 
 // True when the flow line names the file, with or without a "^", "#", "~" or "-" in front.
@@ -236,27 +188,52 @@ std::string AbsoluteName(const fs::path& file) {
   return fs::absolute(file).lexically_normal().string();
 }
 
-}  // namespace
-
-bool FlowFileLists(const fs::path& flow_file, const fs::path& file) {
-  const std::string wanted = AbsoluteName(file);
-  for (const std::string& line : FlowLines(flow_file))
+bool Lists(std::string_view bytes, const std::string& wanted) {
+  for (const std::string& line : common::SplitLines(bytes))
     if (LineNames(line, wanted)) return true;
   return false;
 }
 
+// Writes all of `bytes`; false with errno set when it cannot.
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FlowFileLists(const fs::path& flow_file, const fs::path& file) {
+  return Lists(FlowBytes(flow_file), AbsoluteName(file));
+}
+
 void UnlistFromFlowFile(const fs::path& flow_file, const fs::path& file) {
   const std::string wanted = AbsoluteName(file);
-  const std::vector<std::string> lines = FlowLines(flow_file);
+  const std::string bytes = FlowBytes(flow_file);
+  // The other lines stay byte for byte, their ends (CR LF, LF, none at the last) too.
   std::string kept;
   bool dropped = false, any = false;
-  for (const std::string& line : lines) {
-    if (LineNames(line, wanted)) {
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t lf = bytes.find('\n', start);
+    const size_t next = lf == std::string::npos ? bytes.size() : lf + 1;
+    std::string_view line(bytes.data() + start, next - start);
+    start = next;
+    std::string text(line.substr(0, line.find('\n')));
+    if (line.back() == '\n' && !text.empty() && text.back() == '\r') text.pop_back();
+    if (LineNames(text, wanted)) {
       dropped = true;
       continue;
     }
-    kept += line + "\n";
-    any = any || !common::Trim(line).empty();
+    kept += line;
+    any = any || !common::Trim(text).empty();
   }
   if (!dropped) return;
   if (!any) {
@@ -264,28 +241,53 @@ void UnlistFromFlowFile(const fs::path& flow_file, const fs::path& file) {
       ThrowErrno("cannot remove the flow file", flow_file);
     return;
   }
-  PutBytesAs(flow_file, kept);
+  PutBytesAs(flow_file, kept, FileMode::kShared);
 }
 
 void ListInFlowFile(const fs::path& flow_file, const fs::path& file) {
-  if (FlowFileLists(flow_file, file)) return;
-  const int fd =
-      open(flow_file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowErrno("cannot open the flow file", flow_file);
-  std::string line = "^" + fs::absolute(file).lexically_normal().string() + "\n";
-  // A flow file whose last line has no end gets one first.
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && st.st_size > 0) {
-    char last = '\n';
-    if (pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') line.insert(0, "\n");
+  constexpr int kFlags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = open(flow_file.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+  if (fd >= 0) {
+    Shape(fd, flow_file, FileMode::kShared, nullptr);
+  } else if (errno == EEXIST) {
+    fd = open(flow_file.c_str(), kFlags);
   }
-  const ssize_t n = write(fd, line.data(), line.size());
-  const int saved = errno;
-  if (n != static_cast<ssize_t>(line.size())) {
+  if (fd < 0) FlowFileFails(flow_file, "cannot open the flow file");
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    ThrowErrno("cannot look at the flow file", flow_file);
+  }
+  try {
+    CheckFlowFile(flow_file, st.st_mode, static_cast<uint64_t>(st.st_nlink), st.st_size);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  // What it lists now, read from the file that was checked.
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  const std::string wanted = AbsoluteName(file);
+  if (Lists(bytes, wanted)) {
+    close(fd);
+    return;
+  }
+  std::string line = "^" + wanted + "\n";
+  // A flow file whose last line has no end gets one first.
+  if (!bytes.empty() && bytes.back() != '\n') line.insert(0, "\n");
+  if (!WriteAll(fd, line)) {
     // A line cut short would name another file: the flow file is put back as it was.
+    const int saved = errno;
     (void)!ftruncate(fd, st.st_size);
     close(fd);
-    errno = n < 0 ? saved : ENOSPC;
+    errno = saved;
     ThrowErrno("cannot add to the flow file", flow_file);
   }
   close(fd);
@@ -298,11 +300,11 @@ void PutFileAs(const fs::path& source, const fs::path& target) {
       ThrowErrno("cannot put the packet at", target);
     std::string bytes;
     try {
-      bytes = platform::ReadWholeFile(source);
+      bytes = platform::ReadPlainFile(source, kMaxPacketBytes).bytes;
     } catch (const common::BasicError& e) {
       throw Failure(e.what());
     }
-    PutBytesAs(target, bytes);
+    PutBytesAs(target, bytes, FileMode::kShared);
     return;
   }
   if (rename(temp.c_str(), target.c_str()) != 0) {
@@ -313,22 +315,21 @@ void PutFileAs(const fs::path& source, const fs::path& target) {
   }
 }
 
-void PutBytesAs(const fs::path& target, std::string_view bytes) {
+void PutBytesAs(const fs::path& target, std::string_view bytes, FileMode mode) {
   const fs::path temp = TemporaryBeside(target);
-  const int fd = OpenNew(temp);
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      mode == FileMode::kShared ? 0666 : 0644);
   if (fd < 0) ThrowErrno("cannot write", target);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int saved = n < 0 ? errno : ENOSPC;
-      close(fd);
-      unlink(temp.c_str());
-      errno = saved;
-      ThrowErrno("cannot write", target);
-    }
-    done += static_cast<size_t>(n);
+  // The file it replaces keeps its mode and group; a new one is made as `mode` says.
+  struct stat old {};
+  const bool replaces = lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  Shape(fd, temp, mode, replaces ? &old : nullptr);
+  if (!WriteAll(fd, bytes)) {
+    const int saved = errno;
+    close(fd);
+    unlink(temp.c_str());
+    errno = saved;
+    ThrowErrno("cannot write", target);
   }
   if (close(fd) != 0 || rename(temp.c_str(), target.c_str()) != 0) {
     const int saved = errno;

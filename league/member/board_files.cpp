@@ -11,10 +11,14 @@
 #include "league/member/bulletin.h"
 #include "league/member/web_page_file.h"
 #include "platform/files/files.h"
+#include "platform/files/plain_file.h"
 
 namespace league {
 
 namespace {
+
+// A line a month: a megabyte holds centuries of winners.
+constexpr size_t kMaxWinnersFileBytes = 1024 * 1024;
 
 std::string DateTimeText(const common::CivilTime& t) {
   return common::DateText(t) + " " + common::TimeText(t);
@@ -84,7 +88,7 @@ void KeepTable(const Table& table, const LeagueConfig& config, const common::Civ
   try {
     std::vector<LeagueWinner> winners;
     if (const auto path = platform::FindDataFile(kWinnersFileName))
-      winners = ParseWinnersFile(platform::ReadWholeFile(*path));
+      winners = ParseWinnersFile(platform::ReadPlainFile(*path, kMaxWinnersFileBytes).bytes);
     if (table.winner) {
       const LeagueWinner w = WinnerOf(table);
       if (winners.empty() || winners.front().month < w.month) {
@@ -99,7 +103,8 @@ void KeepTable(const Table& table, const LeagueConfig& config, const common::Civ
         winners.empty() ? std::nullopt : std::optional<LeagueWinner>(winners.front());
     // Whole, but not flushed at once: it is made again from the next table, and only
     // the table file says what was taken.
-    PutBytesAs(platform::ResolveForWrite(config.bulletin.string()), LeagueBulletinText(head, last));
+    PutBytesAs(platform::ResolveForWrite(config.bulletin.string()), LeagueBulletinText(head, last),
+               FileMode::kOwn);
     KeepWebPage(table, config, received, last);
     std::string text = FormatTableFileHead(head);
     text.reserve(text.size() + table.entries.size() * 64);
@@ -118,7 +123,8 @@ uint64_t KeptTableSequence(const LeagueConfig& config) {
   if (!path) return 0;
   try {
     // Its first lines say it: the rows after them are not read.
-    const LeagueTableFile kept = ParseTableFile(platform::ReadAt(*path, 0, 4096), 0);
+    const LeagueTableFile kept =
+        ParseTableFile(platform::ReadPlainFile(*path, 4096, {.cut_at_limit = true}).bytes, 0);
     // A table of another league (the league was renamed) does not count.
     return kept.league == config.league ? kept.sequence : 0;
   } catch (const common::BasicError& e) {

@@ -9,12 +9,26 @@
 #include "league/files/limits.h"
 #include "league/packet/merge.h"
 #include "platform/files/files.h"
+#include "platform/files/plain_file.h"
 
 namespace league {
 
 namespace {
 
 constexpr std::string_view kSequenceFileName = "VARNLEAG.SEQ";
+// Three short lines a player: a quarter of a million players and more.
+constexpr size_t kMaxScoreFileBytes = 16 * 1024 * 1024;
+
+// A bare number of at most 19 digits (what this board writes), nullopt for anything else.
+std::optional<uint64_t> SequenceNumber(std::string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value;
+}
 
 }  // namespace
 
@@ -22,7 +36,7 @@ std::vector<common::ScoreEntry> ReadLocalScores() {
   const auto path = platform::FindDataFile(common::kScoreFileName);
   if (!path) return {};
   try {
-    return common::ParseScoreFile(platform::ReadWholeFile(*path));
+    return common::ParseScoreFile(platform::ReadPlainFile(*path, kMaxScoreFileBytes).bytes);
   } catch (const common::BasicError& e) {
     throw Failure(std::string("cannot read the score file: ") + e.what());
   }
@@ -69,13 +83,29 @@ Standings LocalStandings(const std::vector<common::ScoreEntry>& entries, const L
 }
 
 uint64_t TakeSequences(const common::CivilTime& now, uint64_t count) {
+  const std::string name(kSequenceFileName);
   uint64_t last = 0;
   const auto path = platform::FindDataFile(kSequenceFileName);
   try {
-    if (path)
-      last = std::strtoull(common::Trim(platform::ReadWholeFile(*path)).c_str(), nullptr, 10);
-    const uint64_t first = std::max<uint64_t>(
-        last + 1, static_cast<uint64_t>(std::max<int64_t>(EpochSeconds(now), 1)));
+    if (path) {
+      const auto lines = common::SplitLines(platform::ReadPlainFile(*path, 64).bytes);
+      const std::string text = lines.empty() ? std::string() : common::Trim(lines.front());
+      const auto number = SequenceNumber(text);
+      if (!number)
+        throw Failure(name + " is damaged (\"" + common::WithoutTerminalControls(text) +
+                      "\" is no sequence number): remove it, and the next run counts on from "
+                      "this board's clock");
+      last = *number;
+    }
+    const uint64_t clock = static_cast<uint64_t>(std::max<int64_t>(EpochSeconds(now), 1));
+    const uint64_t first = std::max<uint64_t>(last + 1, clock);
+    if (first + count - 1 > SequenceBound(now))
+      throw Failure(name + " holds " + std::to_string(last) + ", more than " +
+                    std::to_string(kFutureToleranceHours) + " hours past this board's clock (" +
+                    std::to_string(clock) +
+                    "): the hub would refuse what follows it as from the future; set the "
+                    "clock right, or remove " +
+                    name + " if it is right");
     platform::WriteFileAtomic(platform::DataFilePath(kSequenceFileName),
                               std::to_string(first + count - 1) + "\r\n");
     return first;

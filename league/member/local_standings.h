@@ -32,6 +32,8 @@ Standings LocalStandings(const std::vector<common::ScoreEntry>& entries, const L
 // The next `count` sequence numbers of this board's standings (each month's packet gets
 // its own): after every one used before, and never below the clock's seconds, so that a
 // board whose sequence file was lost still counts up. Kept in VARNLEAG.SEQ before use.
+// Failure, with what to do, for a VARNLEAG.SEQ that holds no number this board writes,
+// or one whose next number would be past SequenceBound (the hub would refuse it).
 uint64_t TakeSequences(const common::CivilTime& now, uint64_t count);
 
 }  // namespace league

@@ -20,16 +20,21 @@ std::string RunReceive(const LeagueConfig& config, platform::Clock& clock, Event
   const auto lock = TakeRunLock(clock);
   const PublicKey hub_key = ReadPublicKeyFile(config.hub_key);
   const common::CivilTime now = clock.Now();
-  const uint64_t kept = KeptTableSequence(config);
+  CheckBadFolder();
+  uint64_t kept = KeptTableSequence(config);
+  // One past this board's bound (its clock was set back since) holds no newer one back.
+  if (kept > SequenceBound(now)) kept = 0;
 
   std::optional<Table> best;
-  std::vector<fs::path> taken;  // removed from the inbound once the best one is kept
+  // Removed from the inbound once the best one is kept, while each is the file read.
+  std::vector<std::pair<fs::path, platform::FileFacts>> taken;
   size_t refused = 0;
   for (const fs::path& file : ListInbound(config.inbound, config.league, kTableExtension)) {
     const std::string name = file.filename().string();
     try {
-      Table table = OpenTable(ReadBounded(file, kMaxPacketBytes), hub_key, config, now);
-      taken.push_back(file);
+      const platform::PlainFile read = ReadPacketFile(file, kMaxPacketBytes);
+      Table table = OpenTable(read.bytes, hub_key, config, now);
+      taken.emplace_back(file, read.facts);
       const uint64_t newest = best ? std::max(best->sequence, kept) : kept;
       if (table.sequence <= newest) {
         log.Line("ignored " + name + ": table " + std::to_string(table.sequence) +
@@ -54,10 +59,10 @@ std::string RunReceive(const LeagueConfig& config, platform::Clock& clock, Event
     summary = "no new league table";
   }
   log.Flush();
-  for (const fs::path& file : taken)
-    if (unlink(file.c_str()) != 0 && errno != ENOENT)
-      throw Failure("cannot remove " + file.string() +
-                    " from the inbound: " + std::strerror(errno));
+  for (const auto& [file, facts] : taken)
+    if (!RemoveIfUnchanged(file, facts))
+      log.Line("left " + file.filename().string() +
+               " in the inbound: another file took its name after it was read");
   if (refused > 0) summary += "; " + std::to_string(refused) + " refused (see VARNLEAG.LOG, bad/)";
   return summary;
 }

@@ -21,17 +21,18 @@ std::string RunSend(const LeagueConfig& config, platform::Clock& clock, EventLog
   const fs::path stem = NodeStem(config.outbound, config.outbound_zone, config.hub);
   const fs::path flow = stem.string() + FlowExtension(config.flavour);
   RemoveStaleTemporaries(stem.parent_path());
-  auto flag = BusyFlag::TryTake(stem);
+  std::string holder;
+  auto flag = BusyFlag::TryTake(stem, &holder);
   if (!flag)
-    throw Failure("the hub's outbound is busy (" + stem.string() +
-                  ".bsy: a mail session?); run send again after it");
+    throw Failure("the hub's outbound is busy (" + stem.string() + ".bsy, " + holder +
+                  ": a mail session?); run send again after it");
   uint64_t sequence = TakeSequences(now, months.size());
   std::string summary;
   for (const Month month : months) {
     const Standings standings = LocalStandings(scores, config, month, now, sequence++);
     const fs::path packet =
         stem.parent_path() / StandingsFileName(config.league, config.address, month);
-    PutBytesAs(packet, SignPacket(FormatStandings(standings), keys));
+    PutBytesAs(packet, SignPacket(FormatStandings(standings), keys), FileMode::kShared);
     ListInFlowFile(flow, packet);
     const std::string line = "standings of " + MonthText(month) + " (" +
                              std::to_string(standings.entries.size()) + " players, sequence " +

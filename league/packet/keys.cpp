@@ -11,6 +11,8 @@
 
 #include "common/text.h"
 #include "league/files/failure.h"
+#include "league/files/trusted_files.h"
+#include "platform/files/plain_file.h"
 
 namespace league {
 
@@ -37,31 +39,34 @@ std::optional<std::string> ValueAfter(std::string_view text, std::string_view wo
 }
 
 std::string Comment(std::string_view about) {
-  return "# " + common::WithoutControlBytes(about) + "\n";
+  return "# " + common::WithoutTerminalControls(about) + "\n";
 }
 
-// A key file's bytes: at most kMaxKeyFile of them, through no link.
-std::string ReadKeyFile(const fs::path& path, struct stat* st) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int saved = errno;
-    throw Failure("cannot open the key file " + path.string() + ": " + std::strerror(saved));
+// A key file's bytes: at most kMaxKeyFile of them, through no link, of a plain file
+// that a trusted user owns and nobody else may write (trusted_files.h).
+std::string ReadKeyFile(const fs::path& path, platform::FileFacts& facts) {
+  platform::PlainFile file;
+  try {
+    file = platform::ReadPlainFile(path, kMaxKeyFile);
+  } catch (const platform::PlainFileError& e) {
+    switch (e.problem()) {
+      case platform::PlainFileProblem::kTooLarge:
+        throw Failure("the key file " + path.string() + " is too large");
+      case platform::PlainFileProblem::kLink:
+      case platform::PlainFileProblem::kNotPlain:
+        throw Failure("the key file " + std::string(e.what()) + ": a key file is a plain file");
+      default:
+        throw Failure(std::string("the key file: ") + e.what());
+    }
   }
-  std::string bytes(kMaxKeyFile + 1, '\0');
-  size_t done = 0;
-  bool ok = fstat(fd, st) == 0 && S_ISREG(st->st_mode);
-  while (ok && done < bytes.size()) {
-    const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-    if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n > 0) done += static_cast<size_t>(n);
+  facts = file.facts;
+  try {
+    CheckTrusted(path, facts, "the key file");
+  } catch (...) {
+    sodium_memzero(file.bytes.data(), file.bytes.size());
+    throw;
   }
-  close(fd);
-  if (!ok) throw Failure("the key file " + path.string() + " is not a readable plain file");
-  if (done > kMaxKeyFile) throw Failure("the key file " + path.string() + " is too large");
-  bytes.resize(done);
-  return bytes;
+  return std::move(file.bytes);
 }
 
 // Creates `path` with `bytes`, mode `mode`; never over an existing file.
@@ -189,8 +194,8 @@ std::optional<std::array<uint8_t, 32>> ParseSecretKeyFile(std::string_view text)
 }
 
 PublicKey ReadPublicKeyFile(const fs::path& path) {
-  struct stat st {};
-  const auto key = ParsePublicKeyFile(ReadKeyFile(path, &st));
+  platform::FileFacts facts;
+  const auto key = ParsePublicKeyFile(ReadKeyFile(path, facts));
   if (!key)
     throw Failure(path.string() + " holds no public key (a line \"" + std::string(kPublicWord) +
                   "<64 hex digits>\")");
@@ -198,12 +203,12 @@ PublicKey ReadPublicKeyFile(const fs::path& path) {
 }
 
 KeyPair ReadSecretKeyFile(const fs::path& path) {
-  struct stat st {};
-  std::string text = ReadKeyFile(path, &st);
-  if ((st.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+  platform::FileFacts facts;
+  std::string text = ReadKeyFile(path, facts);
+  if ((facts.mode & (S_IRGRP | S_IROTH)) != 0) {
     sodium_memzero(text.data(), text.size());
     char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(facts.mode & 07777));
     throw Failure("the secret key " + path.string() + " may be read by others (mode " + mode +
                   "): chmod 600 it");
   }

@@ -2,7 +2,9 @@
 // Ed25519 keys and signatures (libsodium) and the key files. Key files are text: a
 // comment line saying whose key it is, then one line "varnok-public-key <64 hex digits>"
 // or "varnok-secret-key <64 hex digits>" (the secret key's seed). A secret key file is
-// made 0600 and refused when its group or others may read it.
+// made 0600 and refused when its group or others may read it. Every key file is read
+// only as a plain file, through no link, of a trusted user, that nobody else may write
+// (trusted_files.h).
 #include <array>
 #include <cstdint>
 #include <filesystem>

@@ -1,8 +1,10 @@
 #include "league/packet/month.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/score_file.h"
+#include "league/files/limits.h"
 #include "platform/os/civil_days.h"
 
 namespace league {
@@ -106,6 +108,11 @@ common::CivilTime FromEpochSeconds(int64_t seconds) {
   t.minute = static_cast<int>(rest / 60 % 60);
   t.second = static_cast<int>(rest % 60);
   return t;
+}
+
+uint64_t SequenceBound(const common::CivilTime& now) {
+  return static_cast<uint64_t>(std::max<int64_t>(EpochSeconds(now), 1)) +
+         uint64_t{kFutureToleranceHours} * 3600;
 }
 
 bool IsGameDate(std::string_view date) {

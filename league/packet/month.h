@@ -35,6 +35,13 @@ std::optional<common::CivilTime> ParseStamp(std::string_view text);
 int64_t EpochSeconds(const common::CivilTime& t);
 common::CivilTime FromEpochSeconds(int64_t seconds);
 
+// The highest sequence number a board takes at `now`: its clock's seconds and the
+// future's tolerance (limits.h). Sequence numbers start from the sender's clock and go
+// up by one a packet, a few packets an hour: a genuine one never runs far ahead of the
+// clock, and a packet at this bound is overtaken by its sender's ordinary ones within
+// the tolerance, so that none can freeze a board for good.
+uint64_t SequenceBound(const common::CivilTime& now);
+
 // True for a valid game date "MM-DD-YYYY" (a real day).
 bool IsGameDate(std::string_view date);
 

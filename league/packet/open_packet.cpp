@@ -27,12 +27,17 @@ void CheckLeague(const std::string& league, const LeagueConfig& config) {
   if (league != config.league) throw Refused("for another league: \"" + league + "\"");
 }
 
-void CheckNotFuture(Month month, const common::CivilTime& sent, const common::CivilTime& now) {
+void CheckNotFuture(Month month, const common::CivilTime& sent, uint64_t sequence,
+                    const common::CivilTime& now) {
   const common::CivilTime horizon =
       FromEpochSeconds(EpochSeconds(now) + int64_t{kFutureToleranceHours} * 3600);
   if (EpochSeconds(sent) > EpochSeconds(horizon) || month > MonthOf(horizon))
     throw Refused("from the future: month " + MonthText(month) + ", sent " + StampText(sent) +
                   ", here it is " + StampText(now));
+  if (sequence > SequenceBound(now))
+    throw Refused("from the future: sequence " + std::to_string(sequence) + " is past " +
+                  std::to_string(SequenceBound(now)) + ", this board's clock and " +
+                  std::to_string(kFutureToleranceHours) + " hours");
 }
 
 }  // namespace
@@ -55,7 +60,7 @@ Standings OpenStandings(std::string_view bytes, const MemberKeys& members,
   if (closed && s.month <= *closed)
     throw Refused("from a closed month: " + MonthText(s.month) + " (closed up to " +
                   MonthText(*closed) + ")");
-  CheckNotFuture(s.month, s.sent, now);
+  CheckNotFuture(s.month, s.sent, s.sequence, now);
   return s;
 }
 
@@ -69,7 +74,7 @@ Table OpenTable(std::string_view bytes, const PublicKey& hub_key, const LeagueCo
   CheckLeague(t.league, config);
   if (t.from != config.hub)
     throw Refused("from " + AddressText(t.from) + ", not from the hub " + AddressText(config.hub));
-  CheckNotFuture(t.month, t.sent, now);
+  CheckNotFuture(t.month, t.sent, t.sequence, now);
   return t;
 }
 

@@ -3,7 +3,8 @@
 // goes into the log. In this order: its size (ReadBounded), its last line (a signature
 // line, else "unsigned"), the signer's key (a member's, or the hub's), the signature,
 // and only then its body: well-formed and within bounds, of this league, from the board
-// whose key signed it, of a month still open, and not from the future.
+// whose key signed it, of a month still open, and not from the future (its month, its
+// time and its sequence number: SequenceBound).
 #include <optional>
 #include <string_view>
 

@@ -93,7 +93,7 @@ void CheckName(std::string_view text, size_t limit, const Lines& lines, std::str
 
 std::string Name(std::string_view text, size_t limit, const Lines& lines, std::string_view what) {
   CheckName(text, limit, lines, what);
-  return common::WithoutControlBytes(text);
+  return common::WithoutTerminalControls(text);
 }
 
 // A game date "MM-DD-YYYY" of the packet's month: the month's digits and a day it has.
@@ -189,7 +189,7 @@ std::string HeaderText(std::string_view kind, const std::string& league, const A
 }  // namespace
 
 std::string CleanName(std::string_view name, size_t limit) {
-  std::string clean = common::WithoutControlBytes(name);
+  std::string clean = common::WithoutTerminalControls(name);
   if (clean.size() > limit) clean.resize(limit);
   return clean;
 }
@@ -257,8 +257,8 @@ Standings ParseStandings(std::string_view body,
     if (!dates.Holds(e.date)) lines.Bad("entry (date)");
     e.name = rest;
     CheckName(e.name, kMaxPlayerName, lines, "player name");
-    if (std::any_of(e.name.begin(), e.name.end(), common::IsControlByte)) {
-      cleaned.push_back(common::WithoutControlBytes(e.name));
+    if (common::HoldsTerminalControl(e.name)) {
+      cleaned.push_back(common::WithoutTerminalControls(e.name));
       e.name = cleaned.back();
     }
     if (!names.insert(e.name).second)

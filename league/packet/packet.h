@@ -30,8 +30,9 @@
 //
 // The parsers read only bodies whose signature has been checked, and refuse a body
 // whole (Refused, with the reason) when any line is out of place or past a bound
-// (limits.h). Names have their control bytes replaced by "?", as the door does with the
-// names it reads from drop files.
+// (limits.h). Names have their terminal controls (C0, DEL, and C1 in UTF-8: common's
+// WithoutTerminalControls) replaced by "?", as the door does with the control bytes of
+// the names it reads from drop files.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -132,7 +133,7 @@ Standings ParseStandings(std::string_view body,
                          const std::function<void(const StandingsEntryView&)>& each);
 Table ParseTable(std::string_view body);
 
-// A name as the league keeps it: control bytes replaced by "?", cut to `limit` bytes.
+// A name as the league keeps it: terminal controls replaced by "?", cut to `limit` bytes.
 std::string CleanName(std::string_view name, size_t limit);
 
 }  // namespace league

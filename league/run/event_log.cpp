@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "league/files/failure.h"
 #include "platform/files/files.h"
+#include "platform/files/plain_file.h"
 
 namespace league {
 
@@ -18,7 +19,7 @@ EventLog::~EventLog() {
 void EventLog::Line(std::string_view text) {
   const common::CivilTime now = clock_.Now();
   std::string line = common::DateText(now) + " " + common::TimeText(now) + " " + command_ + ": " +
-                     common::WithoutControlBytes(text);
+                     common::WithoutTerminalControls(text);
   pending_ += line + "\r\n";
   all_.push_back(std::move(line));
 }
@@ -26,7 +27,8 @@ void EventLog::Line(std::string_view text) {
 void EventLog::Flush() {
   if (pending_.empty()) return;
   try {
-    platform::AppendToFile(platform::DataFilePath(kLogFileName), pending_);
+    // Never through a link: a log that is one would have a run append to another file.
+    platform::AppendToPlainFile(platform::DataFilePath(kLogFileName), pending_);
   } catch (const common::BasicError& e) {
     throw Failure(std::string("cannot write the log: ") + e.what());
   }

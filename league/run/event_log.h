@@ -3,7 +3,8 @@
 // ignored or refused and why, a table sent, a month closed), each
 //   MM-DD-YYYY HH:MM:SS <command>: <text>
 // Lines are gathered and added to the file together (Flush, and at the end of the run),
-// whole or not at all. Control bytes in a text are replaced by "?".
+// whole or not at all, never through a symbolic link. Terminal controls in a text (C0,
+// DEL, C1 in UTF-8) are replaced by "?".
 #include <string>
 #include <string_view>
 #include <vector>

@@ -64,4 +64,38 @@ TEST(JoinCrLf, EveryLineEndsInCrLfAndSplitsBack) {
   EXPECT_EQ(JoinCrLf({}), "");
 }
 
+TEST(TerminalControls, C0DelAndUtf8C1AreMadeVisibleCodePage437LettersStay) {
+  struct Case {
+    std::string text;
+    std::string visible;
+  };
+  const Case cases[] = {
+      {"Night Owl", "Night Owl"},
+      {"Evil\x1b[2J\rName", "Evil?[2J?Name"},  // ESC and CR
+      {"a\x7f"
+       "b",
+       "a?b"},  // DEL
+      {"CSI\xc2\x9b"
+       "2J",
+       "CSI?2J"},                  // U+009B in UTF-8
+      {"\xc2\x80\xc2\x9f", "??"},  // both ends of the C1 range
+      {"J\x94rg \x81"
+       "ber \x9b",
+       "J\x94rg \x81"
+       "ber \x9b"},                       // code page 437 letters
+      {"\xc2\xa0\xc2", "\xc2\xa0\xc2"},   // U+00A0 and a lone C2 stay
+      {"\xc2\xc2\x9b\x9b", "\xc2?\x9b"},  // no new pair is made
+      {std::string("a\0b", 3), "a?b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(common::WithoutTerminalControls(c.text), c.visible) << c.text;
+    EXPECT_EQ(common::HoldsTerminalControl(c.text), c.text != c.visible) << c.text;
+    // Cleaned once is cleaned for good.
+    EXPECT_FALSE(common::HoldsTerminalControl(c.visible)) << c.visible;
+    EXPECT_EQ(common::WithoutTerminalControls(c.visible), c.visible);
+  }
+  EXPECT_EQ(common::TerminalControlLength("x\xc2\x9b", 1), 2u);
+  EXPECT_EQ(common::TerminalControlLength("x\xc2\x9b", 2), 0u);
+}
+
 }  // namespace

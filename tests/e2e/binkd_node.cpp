@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +20,11 @@ namespace {
 
 constexpr const char* kBinkd = "/usr/sbin/binkd";
 
-// binkd with `args`, standard output and error into `output` (a pipe's end or a file).
-pid_t StartBinkd(const std::vector<std::string>& args, int output) {
+// binkd with `args`, standard output and error into `output` (a pipe's end or a file),
+// as `as` when given.
+pid_t StartBinkd(const std::vector<std::string>& args, int output,
+                 const std::optional<testing_support::RunAs>& as = std::nullopt,
+                 mode_t mask = 022) {
   std::vector<std::string> words = args;
   std::vector<char*> argv{const_cast<char*>("binkd")};
   for (std::string& w : words) argv.push_back(w.data());
@@ -34,6 +38,8 @@ pid_t StartBinkd(const std::vector<std::string>& args, int output) {
     dup2(output, 1);
     dup2(output, 2);
     close_range(3, ~0U, 0);
+    umask(mask);
+    if (as && !testing_support::BecomeUser(*as)) _exit(125);
     execv(kBinkd, argv.data());
     _exit(127);
   }
@@ -101,7 +107,7 @@ BinkdNode::~BinkdNode() {
 bool BinkdNode::StartServer(int timeout_ms) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  server_ = StartBinkd({"-s", config_.string()}, fds[1]);
+  server_ = StartBinkd({"-s", config_.string()}, fds[1], as_, umask_);
   close(fds[1]);
   server_output_ = fds[0];
   // Its console log says when it listens; the wait blocks on the pipe.
@@ -125,7 +131,7 @@ int BinkdNode::Poll(const std::string& address, int timeout_ms) {
   const fs::path output = folder_ / "poll.out";
   const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return -1;
-  pid_t pid = StartBinkd({"-p", "-P", address, config_.string()}, fd);
+  pid_t pid = StartBinkd({"-p", "-P", address, config_.string()}, fd, as_, umask_);
   close(fd);
   const int code = testing_support::ReapChild(pid, timeout_ms);
   if (pid > 0) {
@@ -135,6 +141,30 @@ int BinkdNode::Poll(const std::string& address, int timeout_ms) {
   std::ifstream in(output);
   log_ += std::string(std::istreambuf_iterator<char>(in), {});
   return code;
+}
+
+void BinkdNode::RunAs(const testing_support::RunAs& as, mode_t umask) {
+  as_ = as;
+  umask_ = umask;
+  for (const fs::path& folder : {folder_, folder_ / "tmp", folder_ / "insecure"})
+    if (chown(folder.c_str(), as.uid, as.gid) != 0) throw std::runtime_error("chown");
+}
+
+pid_t BinkdNode::StartPoll(const std::string& address) {
+  const int fd =
+      open((folder_ / "poll.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  const pid_t pid = StartBinkd({"-p", "-P", address, config_.string()}, fd, as_, umask_);
+  close(fd);
+  return pid;
+}
+
+void BinkdNode::KillPoll(pid_t pid) {
+  if (pid <= 0) return;
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  std::ifstream in(folder_ / "poll.out");
+  log_ += std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace e2e

@@ -10,8 +10,11 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/league_process.h"
 
 namespace e2e {
 
@@ -35,11 +38,20 @@ class BinkdNode {
   BinkdNode(const BinkdNode&) = delete;
   BinkdNode& operator=(const BinkdNode&) = delete;
 
+  // binkd runs as this user from now on, with this umask (the test runs as root): its
+  // own folder is given to that user.
+  void RunAs(const testing_support::RunAs& as, mode_t umask);
   // The server, listening once this returns; false when it did not come up.
   bool StartServer(int timeout_ms = 20000);
   // One poll of `address`: binkd's exit code (-1 when it did not end in time); what it
   // wrote is added to log().
   int Poll(const std::string& address, int timeout_ms = 60000);
+  // A poll started and left to run: its process, leader of a session of its own (binkd
+  // calls from a child of it).
+  pid_t StartPoll(const std::string& address);
+  // The poll's whole session killed at once (SIGKILL: no handler of binkd runs) and
+  // waited for: its busy flags stay as they were.
+  void KillPoll(pid_t pid);
   const std::string& log() const { return log_; }
   const fs::path& config() const { return config_; }
 
@@ -49,6 +61,8 @@ class BinkdNode {
   std::string log_;
   pid_t server_ = -1;
   int server_output_ = -1;
+  std::optional<testing_support::RunAs> as_;
+  mode_t umask_ = 022;
 };
 
 // Free TCP ports on the loopback interface, as many as asked (each bound once to port 0).

@@ -24,8 +24,8 @@
 #include "common/text.h"
 #include "league/files/config.h"
 #include "league/mail/inbound.h"
-#include "league/packet/keys.h"
 #include "league/mail/outbound.h"
+#include "league/packet/keys.h"
 #include "league/packet/packet.h"
 #include "league/packet/signed_packet.h"
 #include "support/door_process.h"
@@ -135,7 +135,7 @@ class HubCrash : public ::testing::Test {
   // A whole hub run; its exit code (what it said on standard error goes to the test's
   // output when it is not 0).
   int RunHub() {
-    testing_support::LeagueProcess hub({{}, door_, {"hub"}, clock_});
+    testing_support::LeagueProcess hub({{}, door_, {"hub"}, clock_, std::nullopt, std::nullopt});
     const int code = hub.Wait();
     if (code != 0) std::printf("varnleague hub: exit %d: %s\n", code, hub.StandardError().c_str());
     return code;
@@ -180,7 +180,7 @@ TEST_F(HubCrash, KilledAtRandomItLosesNothingAndSendsNothingTwice) {
       latest[i] = score;
       if (random() % 4 == 0) Arrive(i, 1000, 5);  // an old packet, replayed
     }
-    testing_support::LeagueProcess hub({{}, door_, {"hub"}, clock_});
+    testing_support::LeagueProcess hub({{}, door_, {"hub"}, clock_, std::nullopt, std::nullopt});
     const uint32_t delay_us = static_cast<uint32_t>(random() % window_us);
     const timespec pause{static_cast<time_t>(delay_us / 1000000),
                          static_cast<long>(delay_us % 1000000) * 1000};

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "league/hub/delivery.h"
 #include "league/files/failure.h"
-#include "league/hub/hub_store.h"
-#include "league/mail/inbound.h"
 #include "league/files/league_files.h"
 #include "league/files/limits.h"
+#include "league/hub/delivery.h"
+#include "league/hub/hub_store.h"
+#include "league/mail/inbound.h"
 #include "league/packet/packet.h"
 #include "league/packet/signed_packet.h"
 #include "tests/league/league_fixture.h"
@@ -28,6 +28,24 @@ const common::CivilTime kDecember22{2026, 12, 22, 15, 0, 0, 0};
 
 class LeagueRun : public league_test::LeagueTest {
  protected:
+  // varnleague hub on the hub's board at `now`, with `hooks`; its summary line.
+  std::string RunHub(const league::HubHooks& hooks, const common::CivilTime& now = kDecember22) {
+    fs::current_path(Door(hub));
+    platform::FakeClock clock(now);
+    league::EventLog log(clock, "hub");
+    const std::string summary = league::RunHub(league::ReadConfig(), clock, log, hooks);
+    log.Flush();
+    fs::current_path(old_);
+    return summary;
+  }
+  fs::path Stored(const Board& board, const std::string& month = "2026-12") {
+    return Door(hub) / "VARNHUB" / month / (league::AddressStem(board.address) + ".vls");
+  }
+  std::vector<std::string> TableNames(const Board& board) {
+    std::vector<std::string> names;
+    for (const league::LeagueRow& row : TableOf(board).rows) names.push_back(row.name);
+    return names;
+  }
   league::LeagueTableFile TableOf(const Board& board) {
     return league::ParseTableFile(ReadBytes(Door(board) / "VARNLEAG.SCR"));
   }
@@ -166,6 +184,12 @@ const BadCase kBadCases[] = {
        return Make(t, s, 2);
      },
      "from the future"},
+    {"SequencePastTheBound",
+     [](LeagueRun& t) {
+       auto& bad = static_cast<BadPackets&>(t);
+       return bad.Packet(bad.Standings({2026, 12}, 9999999999999999999u), KeysOf(2));
+     },
+     "from the future: sequence 9999999999999999999 is past"},
     {"FromAClosedMonth",
      [](LeagueRun& t) {
        league::Standings s;
@@ -266,7 +290,8 @@ TEST_F(LeagueRun, TheMonthClosesAtTheHubOnceTheFirstHasPassed) {
 TEST_F(LeagueRun, AMemberWhoseOutboundIsBusyGetsTheTableAtTheNextRun) {
   const league::LeagueConfig config = Config(hub);
   const fs::path c_stem = league::NodeStem(config.outbound, 21, c.address);
-  WriteBytes(c_stem.string() + ".bsy", "4242\n");  // the mailer is in a session with c
+  // The mailer is in a session with c (binkd's flag names its process: a live one).
+  WriteBytes(c_stem.string() + ".bsy", std::to_string(getpid()) + "\n");
   const std::string first = Run(hub, "hub");
   EXPECT_NE(first.find("listed for 1 members, 1 busy"), std::string::npos) << first;
   EXPECT_TRUE(Mail(hub, c).empty());
@@ -379,6 +404,273 @@ TEST_F(LeagueRun, EachCommandOnTheRightBoardOnly) {
     EXPECT_NE(std::string(f.what()).find("VARNLEAG.MEM line 2"), std::string::npos) << f.what();
   }
   fs::current_path(old_);
+}
+
+// What the hub checked is what it keeps: a file swapped into the inbound between the check
+// and the keep (here at the very point, through the hub's hook) is never kept, and is
+// looked at by the next run as what it is.
+struct SwapCase {
+  const char* name;
+  std::string (*make)(LeagueRun& t);
+  const char* refused;  // why the next run refuses the swapped file
+};
+
+class SwappedPackets : public LeagueRun, public ::testing::WithParamInterface<SwapCase> {
+ public:
+  using LeagueRun::Packet;
+  using LeagueRun::Standings;
+};
+
+const SwapCase kSwapCases[] = {
+    {"LastMonthsGenuinePacket",
+     [](LeagueRun& t) {
+       auto& swap = static_cast<SwappedPackets&>(t);
+       return swap.Packet(swap.Standings({2026, 11}, 6000000000), KeysOf(2));
+     },
+     "from a closed month: 2026-11"},
+    {"UnsignedWithTheHighestSequence",
+     [](LeagueRun& t) {
+       auto& swap = static_cast<SwappedPackets&>(t);
+       return league::FormatStandings(swap.Standings({2026, 12}, 9999999999999999999u));
+     },
+     "unsigned"},
+};
+
+TEST_P(SwappedPackets, AreNeverKeptAndNeverStopTheHub) {
+  Run(hub, "hub", {2026, 12, 2, 12, 0, 0, 0});  // November closed
+  Scores(b, {{"12-22-2026", "Test Caller", 100}});
+  Run(b, "send");
+  const std::vector<std::string> mailed = Mail(b, hub);
+  ASSERT_EQ(mailed.size(), 1u);
+  const fs::path inbound_file = Inbound(hub) / mailed[0];
+  const std::string checked = ReadBytes(inbound_file);
+  const std::string swapped = GetParam().make(*this);
+  league::HubHooks hooks;
+  hooks.checked = [&](const fs::path& file) {
+    // Another file put in its place by rename, as a local attacker would.
+    const fs::path aside = Inbound(hub) / ".swap";
+    WriteBytes(aside, swapped);
+    fs::rename(aside, file);
+  };
+  const std::string first = RunHub(hooks);
+  EXPECT_NE(first.find("1 standings taken"), std::string::npos) << first;
+  EXPECT_EQ(ReadBytes(Stored(b)), checked);
+  EXPECT_EQ(TableNames(hub), std::vector<std::string>{"Test Caller"});
+  // The swapped file is left for the next run, which refuses it into bad/.
+  EXPECT_EQ(ReadBytes(inbound_file), swapped);
+  EXPECT_NE(Log(hub).find("left " + mailed[0] + " in the inbound"), std::string::npos) << Log(hub);
+  const std::string second = Run(hub, "hub", {2026, 12, 22, 16, 0, 0, 0});
+  EXPECT_NE(second.find("1 refused"), std::string::npos) << second;
+  EXPECT_NE(Log(hub).find(GetParam().refused), std::string::npos) << Log(hub);
+  // b is not frozen: its next standings count.
+  Scores(b, {{"12-22-2026", "Test Caller", 300}});
+  Run(b, "send", {2026, 12, 22, 17, 0, 0, 0});
+  Mail(b, hub);
+  const std::string third = Run(hub, "hub", {2026, 12, 22, 18, 0, 0, 0});
+  EXPECT_NE(third.find("1 standings taken"), std::string::npos) << third;
+  ASSERT_EQ(TableOf(hub).rows.size(), 1u);
+  EXPECT_EQ(TableOf(hub).rows[0].score, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(LeagueRun, SwappedPackets, ::testing::ValuesIn(kSwapCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file in VARNHUB that is not what it should be is left out with a log line, never ends
+// the run, and gives way to the board's next standings.
+struct StoredCase {
+  const char* name;
+  std::string (*make)(LeagueRun& t);
+  const char* logged;
+};
+
+class StoredFiles : public LeagueRun, public ::testing::WithParamInterface<StoredCase> {
+ public:
+  using LeagueRun::Packet;
+  using LeagueRun::Standings;
+};
+
+const StoredCase kStoredCases[] = {
+    {"LastMonthsGenuinePacket",
+     [](LeagueRun& t) {
+       auto& st = static_cast<StoredFiles&>(t);
+       return st.Packet(st.Standings({2026, 11}, 6000000000), KeysOf(2));
+     },
+     "it is not that board's standings of that month"},
+    {"UnsignedWithTheHighestSequence",
+     [](LeagueRun& t) {
+       auto& st = static_cast<StoredFiles&>(t);
+       return league::FormatStandings(st.Standings({2026, 12}, 9999999999999999999u));
+     },
+     "it is unsigned"},
+    {"AnotherBoardsGenuinePacket",
+     [](LeagueRun& t) {
+       auto& st = static_cast<StoredFiles&>(t);
+       league::Standings s = st.Standings();
+       s.from = {21, 1, 102, 0};
+       return st.Packet(s, KeysOf(3));
+     },
+     "its signature does not hold"},
+    {"Garbage", [](LeagueRun&) { return std::string(5000, 'x'); }, "it is unsigned"},
+    {"SignedButBrokenHalfWay",
+     [](LeagueRun& t) {
+       auto& st = static_cast<StoredFiles&>(t);
+       league::Standings s = st.Standings();
+       s.sequence = 1798000000;  // newer than b's next one, within the hub's bound
+       s.entries.push_back({999999, "12-02-2026", "Forger Two"});
+       std::string body = league::FormatStandings(s);
+       body.replace(body.find("entries 2"), 9, "entries 3");  // ends before the third
+       return league::SignPacket(body, KeysOf(2));
+     },
+     "malformed: it ends before its entry line"},
+};
+
+TEST_P(StoredFiles, AreLeftOutWithALogLineAndReplaced) {
+  Scores(hub, {{"12-21-2026", "Hubby", 700}});
+  WriteBytes(Stored(b), GetParam().make(*this));
+  const std::string first = Run(hub, "hub");  // never a Failure
+  EXPECT_NE(first.find("table"), std::string::npos) << first;
+  EXPECT_EQ(TableNames(hub), std::vector<std::string>{"Hubby"});
+  EXPECT_NE(Log(hub).find("left out the stored " +
+                          (fs::path("VARNHUB") / "2026-12" / "21-1-101.vls").string() + ": " +
+                          GetParam().logged),
+            std::string::npos)
+      << Log(hub);
+  Scores(b, {{"12-22-2026", "Test Caller", 100}});
+  Run(b, "send", {2026, 12, 22, 16, 0, 0, 0});
+  Mail(b, hub);
+  const std::string second = Run(hub, "hub", {2026, 12, 22, 17, 0, 0, 0});
+  EXPECT_NE(second.find("1 standings taken"), std::string::npos) << second;
+  EXPECT_NE(Log(hub).find("is replaced by what comes"), std::string::npos) << Log(hub);
+  EXPECT_EQ(TableNames(hub), (std::vector<std::string>{"Hubby", "Test Caller"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(LeagueRun, StoredFiles, ::testing::ValuesIn(kStoredCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The run that closes a month takes that month's last standings from its inbound first:
+// sent on the 1st, in the inbound before the hub's first run of the 2nd.
+TEST_F(LeagueRun, TheRunThatClosesAMonthTakesItsLastStandingsFirst) {
+  Scores(b, {{"01-30-2027", "Night Caller", 900}});
+  Run(b, "send", {2027, 1, 31, 12, 0, 0, 0});
+  Mail(b, hub);
+  Run(hub, "hub", {2027, 1, 31, 12, 30, 0, 0});
+  Scores(c, {{"01-31-2027", "Late Caller", 1500}});
+  const std::string sent = Run(c, "send", {2027, 2, 1, 0, 1, 0, 0});
+  EXPECT_NE(sent.find("standings of 2027-01"), std::string::npos) << sent;
+  Mail(c, hub);
+  const std::string closing = Run(hub, "hub", {2027, 2, 2, 0, 30, 0, 0});
+  EXPECT_NE(closing.find("2 standings taken, 0 ignored, 0 refused"), std::string::npos) << closing;
+  EXPECT_NE(closing.find("closed 2027-01: the league's winner is Late Caller of Other Place with "
+                         "1500"),
+            std::string::npos)
+      << closing;
+  const std::string log = Log(hub);
+  EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+  EXPECT_LT(log.find("took " + league::StandingsFileName("Pyramid League", c.address, {2027, 1})),
+            log.find("closed 2027-01"))
+      << log;
+  // Once closed, the month's standings are refused.
+  IntoHubInbound(Standings({2027, 1}, 9000000000),
+                 Packet(Standings({2027, 1}, 9000000000), KeysOf(2)));
+  Run(hub, "hub", {2027, 2, 2, 1, 30, 0, 0});
+  EXPECT_NE(Log(hub).find("from a closed month: 2027-01 (closed up to 2027-01)"),
+            std::string::npos);
+}
+
+// Sequence numbers end at the receiver's bound (its clock and 26 hours): a board's packet
+// at the bound is overtaken by its ordinary ones within that time, and a sender never
+// sends past it.
+TEST_F(LeagueRun, APacketAtTheSequenceBoundFreezesNoBoard) {
+  const uint64_t bound = league::SequenceBound(kDecember22);
+  IntoHubInbound(Standings({2026, 12}, bound), Packet(Standings({2026, 12}, bound), KeysOf(2)));
+  EXPECT_NE(Run(hub, "hub").find("1 standings taken"), std::string::npos);
+  Scores(b, {{"12-22-2026", "Test Caller", 100}});
+  Run(b, "send", {2026, 12, 22, 16, 0, 0, 0});
+  Mail(b, hub);
+  EXPECT_NE(Run(hub, "hub", {2026, 12, 22, 16, 30, 0, 0}).find("1 ignored"), std::string::npos);
+  Run(b, "send", {2026, 12, 23, 17, 0, 1, 0});  // 26 hours and a second after the first
+  Mail(b, hub);
+  const std::string later = Run(hub, "hub", {2026, 12, 23, 17, 30, 0, 0});
+  EXPECT_NE(later.find("1 standings taken"), std::string::npos) << later << Log(hub);
+  EXPECT_EQ(TableNames(hub), std::vector<std::string>{"Test Caller"});
+}
+
+TEST_F(LeagueRun, ASenderNeverSendsPastTheBound) {
+  struct Case {
+    const char* sequence_file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"9999999999999999999\r\n", "VARNLEAG.SEQ holds 9999999999999999999, more than 26 hours"},
+      {"18446744073709551615\r\n", "VARNLEAG.SEQ is damaged"},  // 2^64 - 1
+      {"18446744073709551616\r\n", "VARNLEAG.SEQ is damaged"},  // would wrap
+      {"12x\r\n", "VARNLEAG.SEQ is damaged"},
+  };
+  Scores(b, {{"12-22-2026", "Test Caller", 100}});
+  for (const Case& c : cases) {
+    WriteBytes(Door(b) / "VARNLEAG.SEQ", c.sequence_file);
+    try {
+      Run(b, "send");
+      ADD_FAILURE() << c.sequence_file << " sent";
+    } catch (const league::Failure& f) {
+      EXPECT_NE(std::string(f.what()).find(c.says), std::string::npos) << f.what();
+    }
+    fs::current_path(old_);
+    EXPECT_EQ(ReadBytes(Door(b) / "VARNLEAG.SEQ"), c.sequence_file);  // left for the sysop
+    EXPECT_FALSE(fs::exists(Outbound(b) / "00010064.flo"));
+    EXPECT_FALSE(fs::exists(Outbound(b) / "00010064.bsy"));
+  }
+  // The sequence at the bound itself is the last one sent.
+  const uint64_t bound = league::SequenceBound(kDecember22);
+  WriteBytes(Door(b) / "VARNLEAG.SEQ", std::to_string(bound - 1) + "\r\n");
+  EXPECT_NE(Run(b, "send").find("sequence " + std::to_string(bound) + ")"), std::string::npos);
+}
+
+// A table whose sequence says more than any member takes (STATE's, after the hub's
+// clock was set back) does not hold the league back: the count starts from the clock.
+TEST_F(LeagueRun, TheHubsTableCountStartsAgainFromTheClockPastTheBound) {
+  Run(hub, "hub");
+  fs::current_path(Door(hub));
+  const league::HubStore store;
+  league::HubState state = store.ReadState();
+  state.table_sequence = 9999999999999999990u;
+  state.table_digest.clear();
+  store.WriteState(state);
+  fs::current_path(old_);
+  Scores(hub, {{"12-22-2026", "Hubby", 10}});
+  Run(hub, "hub", {2026, 12, 22, 16, 0, 0, 0});
+  EXPECT_NE(Log(hub).find("the count starts again from the clock"), std::string::npos);
+  Mail(hub, c);
+  EXPECT_NE(Run(c, "receive", {2026, 12, 22, 16, 5, 0, 0}).find("took the league table"),
+            std::string::npos);
+}
+
+// Names with terminal controls, C1 in UTF-8 among them, reach no file, log or output as
+// such: a hostile member's packet, its player the month's winner.
+TEST_F(LeagueRun, TerminalControlsInNamesAreMadeVisibleEverywhere) {
+  league::Standings s = Standings({2026, 11}, 1796000000);
+  s.entries = {{9000, "11-30-2026",
+                "Evil\xc2\x9b"
+                "2J\x1b[5mName"}};
+  s.board = "Night\xc2\x9bOwl";
+  s.sent = {2026, 11, 30, 12, 0, 0, 0};
+  IntoHubInbound(s, Packet(s, KeysOf(2)));
+  Run(hub, "hub", {2026, 11, 30, 13, 0, 0, 0});
+  const std::string summary = Run(hub, "hub", {2026, 12, 2, 0, 30, 0, 0});
+  EXPECT_NE(summary.find("winner is Evil?2J?[5mName of Night?Owl"), std::string::npos)
+      << summary << Log(hub);
+  Mail(hub, c);
+  Run(c, "receive", {2026, 12, 2, 1, 0, 0, 0});
+  for (const fs::path& file :
+       {Door(hub) / "VARNLEAG.LOG", Door(hub) / "VARNLEAG.SCR", Door(hub) / "VARNLEAG.WIN",
+        Door(hub) / "VARNLEAG.BUL", Door(c) / "VARNLEAG.WIN", Door(c) / "VARNLEAG.BUL",
+        Door(c) / "VARNLEAG.SCR", Door(hub) / "VARNHUB" / "STATE"}) {
+    const std::string bytes = ReadBytes(file);
+    EXPECT_EQ(bytes.find("\xc2\x9b"), std::string::npos) << file;
+    EXPECT_EQ(bytes.find("\x1b[5m"), std::string::npos) << file;
+  }
+  EXPECT_NE(ReadBytes(Door(c) / "VARNLEAG.WIN").find("Night?Owl\tEvil?2J?[5mName"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -145,6 +145,12 @@ const BadBody kBadStandings[] = {
      "board name of 21 bytes"},
     {"CrLfLines", [](const std::string& b) { return WithLine(b, "kind", "kind standings\r"); },
      "a standings\r packet"},
+    {"NameTwiceOnceCleaned",
+     [](const std::string& b) {
+       return WithLine(WithLine(b, "entry 0", "entry 5 12-01-2026 Evil\xc2\x9bName"), "entry 10840",
+                       "entry 10840 12-22-2026 Evil\x1bName");
+     },
+     "stands twice"},
 };
 
 class BadStandings : public ::testing::TestWithParam<BadBody> {};
@@ -174,13 +180,27 @@ TEST(Packet, TableEntriesNameOnlyListedBoards) {
   EXPECT_THROW(league::ParseTable(league::FormatTable(t)), Refused);
 }
 
-TEST(Packet, ControlBytesInNamesBecomeQuestionMarks) {
+TEST(Packet, TerminalControlsInNamesBecomeQuestionMarks) {
   league::Standings s = SomeStandings();
   s.entries[0].name = "Evil\x1b[2J\rName";
   s.board = "Night\x07Owl";
   const league::Standings back = league::ParseStandings(league::FormatStandings(s));
   EXPECT_EQ(back.entries[0].name, "Evil?[2J?Name");
   EXPECT_EQ(back.board, "Night?Owl");
+  // C1 controls in their UTF-8 form (C2 9B is CSI to a UTF-8 terminal) the same way.
+  s.entries[0].name =
+      "Evil\xc2\x9b"
+      "2J\xc2\x85Name";
+  s.board = "Night\xc2\x9bOwl";
+  s.league = "Pyramid\xc2\x9b League";
+  const league::Standings c1 = league::ParseStandings(league::FormatStandings(s));
+  EXPECT_EQ(c1.entries[0].name, "Evil?2J?Name");
+  EXPECT_EQ(c1.board, "Night?Owl");
+  EXPECT_EQ(c1.league, "Pyramid? League");
+  EXPECT_EQ(league::CleanName("Evil\xc2\x9b"
+                              "2J",
+                              40),
+            "Evil?2J");
   // Bytes of code page 437 above 127 are names like any other.
   s = SomeStandings();
   s.entries[0].name = "J\x94rg \xc9mile";

@@ -1,8 +1,10 @@
 #include "support/league_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,8 @@ LeagueProcess::LeagueProcess(const LeagueOptions& options) {
     dup2(out_fd_, 1);
     dup2(err_fd_, 2);
     close_range(3, ~0U, 0);
+    if (options.umask) umask(*options.umask);
+    if (options.as && !BecomeUser(*options.as)) _exit(125);
     if (chdir(directory.c_str()) != 0) _exit(127);
     execve(command.file.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -65,9 +69,18 @@ std::string LeagueProcess::StandardError() const {
   return ReadFromStart(err_fd_);
 }
 
+bool BecomeUser(const RunAs& as) {
+  return setgroups(as.groups.size(), as.groups.data()) == 0 && setgid(as.gid) == 0 &&
+         setuid(as.uid) == 0;
+}
+
 LeagueResult RunLeague(const fs::path& directory, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env, int timeout_ms) {
-  LeagueProcess process({{}, directory, args, env});
+  return RunLeague({{}, directory, args, env, std::nullopt, std::nullopt}, timeout_ms);
+}
+
+LeagueResult RunLeague(const LeagueOptions& options, int timeout_ms) {
+  LeagueProcess process(options);
   LeagueResult result;
   result.exit_code = process.Wait(timeout_ms);
   result.out = process.StandardOutput();

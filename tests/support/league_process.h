@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,20 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
+// Another user to run as (the test runs as root): its user, group and other groups.
+struct RunAs {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;
+};
+
 struct LeagueOptions {
   fs::path program;  // empty: the build's varnleague
   fs::path directory;
   std::vector<std::string> args;
   std::map<std::string, std::string> env;
+  std::optional<RunAs> as;  // none: the test's own user
+  std::optional<mode_t> umask;
 };
 
 class LeagueProcess {
@@ -50,5 +60,9 @@ struct LeagueResult {
 // Runs varnleague to its end.
 LeagueResult RunLeague(const fs::path& directory, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env = {}, int timeout_ms = 30000);
+LeagueResult RunLeague(const LeagueOptions& options, int timeout_ms = 30000);
+
+// In a child process: becomes that user (its groups first); false when it cannot.
+bool BecomeUser(const RunAs& as);
 
 }  // namespace testing_support
