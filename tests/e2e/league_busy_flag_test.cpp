@@ -119,7 +119,7 @@ TEST(LeagueEndToEnd, ABusyFlagOfAKilledBinkdIsTakenOver) {
   ASSERT_FALSE(binkd_pid.empty());
 
   // binkd in its session: its flag is respected.
-  const auto busy = RunLeague(door, {"send"}, kClock);
+  const auto busy = RunLeague(door, {"-v", "send"}, kClock);
   EXPECT_EQ(busy.exit_code, 1) << busy.out << busy.err;
   EXPECT_NE(busy.err.find("busy (" + flag.string() + ", process " + binkd_pid), std::string::npos)
       << busy.err;
@@ -131,7 +131,7 @@ TEST(LeagueEndToEnd, ABusyFlagOfAKilledBinkdIsTakenOver) {
   if (session_pid != poll_pid) waitpid(session_pid, nullptr, 0);
   prctl(PR_SET_CHILD_SUBREAPER, 0);
   ASSERT_TRUE(fs::exists(flag));
-  const auto taken = RunLeague(door, {"send"}, kClock);
+  const auto taken = RunLeague(door, {"-v", "send"}, kClock);
   ASSERT_EQ(taken.exit_code, 0) << taken.err;
   EXPECT_NE(taken.out.find("standings of 2026-12 (1 players"), std::string::npos) << taken.out;
   EXPECT_NE(ReadFile(outbound / "00010064.flo").find(".vls"), std::string::npos);

@@ -101,7 +101,7 @@ testing_support::LeagueResult RunAsUser(const Board& b, const std::string& comma
                                         const RunAs& as) {
   testing_support::LeagueOptions options;
   options.directory = b.door();
-  options.args = {command};
+  options.args = {"-v", command};
   options.env = kClock;
   options.as = as;
   options.umask = 002;
