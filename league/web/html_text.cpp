@@ -7,18 +7,9 @@
 
 namespace league {
 
-size_t ControlLengthAt(std::string_view text, size_t at) {
-  if (common::IsControlByte(text[at])) return 1;
-  if (static_cast<unsigned char>(text[at]) == 0xC2 && at + 1 < text.size()) {
-    const auto next = static_cast<unsigned char>(text[at + 1]);
-    if (next >= 0x80 && next <= 0x9F) return 2;
-  }
-  return 0;
-}
-
 void AppendHtmlText(std::string& out, std::string_view cp437) {
   for (size_t i = 0; i < cp437.size();) {
-    if (const size_t control = ControlLengthAt(cp437, i); control > 0) {
+    if (const size_t control = common::TerminalControlLength(cp437, i); control > 0) {
       out += '?';
       i += control;
       continue;
