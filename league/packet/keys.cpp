@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "league/files/failure.h"
 #include "league/files/trusted_files.h"
+#include "platform/files/files.h"
 #include "platform/files/plain_file.h"
 
 namespace league {
@@ -78,7 +79,10 @@ void CreateExclusive(const fs::path& path, std::string_view bytes, mode_t mode) 
       throw Failure(path.string() + " exists already: a key is never replaced; remove it first");
     throw Failure("cannot create " + path.string() + ": " + std::strerror(saved));
   }
-  // The mode is the one asked for, whatever the umask took away or left.
+  // Made by root by hand in the BBS user's door directory (varnok-setup, keygen), the key
+  // is that user's, whose varnleague signs with it; then the mode is the one asked for,
+  // whatever the umask took away or left.
+  platform::GiveNewFileToTheDirectorysOwner(fd, path.parent_path());
   bool ok = fchmod(fd, mode) == 0;
   size_t done = 0;
   while (ok && done < bytes.size()) {

@@ -326,6 +326,8 @@ void KeepOwnerAndMode(int fd, const struct stat& old, const fs::path& path) {
   if (fchmod(fd, old.st_mode & 07777) != 0) Throw(errno, path, "cannot keep the mode of");
 }
 
+}  // namespace
+
 // A file root makes in another user's directory (the BBS's user's door directory) is
 // that user's, in the directory's group: the door and the user's own varnkill must go on
 // writing it. Where the file system does not let root give it away, it stays root's.
@@ -336,8 +338,6 @@ void GiveNewFileToTheDirectorysOwner(int fd, const fs::path& dir) {
     return;
   (void)!fchown(fd, directory.st_uid, directory.st_gid);
 }
-
-}  // namespace
 
 void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
   const fs::path dir = path.parent_path();

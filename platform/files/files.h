@@ -48,6 +48,10 @@ std::string ReadWholeFile(const fs::path& path);  // throws 53, 70, ...
 // A new file that root makes in another user's directory is that user's (and the
 // directory's group's), as is one AppendToFile makes.
 void WriteFileAtomic(const fs::path& path, std::string_view bytes);
+// The file just made at `fd` in the directory `dir` given, when this process is root, to
+// the directory's owner and group unless that is root too (so that what root makes by
+// hand in the BBS's user's directory stays usable by that user); otherwise left alone.
+void GiveNewFileToTheDirectorysOwner(int fd, const fs::path& dir);
 // Created when missing. All of `bytes` or nothing: an append that fails halfway (a full
 // disk) is cut back off before the failure is thrown.
 // Replaces what another program reads at `path` (a drop file the BBS reads back): a

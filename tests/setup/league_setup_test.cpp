@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -170,6 +171,26 @@ TEST_F(LeagueSetupRun, AMemberGetsItsConfigurationKeysAndNextSteps) {
       << out_.str();
   EXPECT_EQ(PublicKeyHex(), key);
   EXPECT_NE(out_.str().find("  21:1/101 " + key + "\n"), std::string::npos);
+}
+
+// Run by root in the BBS user's door directory, as a sysop does by hand: the key pair is
+// that user's like every other file, so that the user's varnleague can sign with it.
+TEST_F(LeagueSetupRun, RootMakesTheKeysTheDoorUsersToo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files for another user";
+  constexpr uid_t kBbsUser = 65534;
+  fs::create_directories(Door());
+  ASSERT_EQ(chown(Door().c_str(), kBbsUser, kBbsUser), 0);
+  ASSERT_EQ(Run(Member()), 0) << err_.str();
+  for (const char* name : {"VARNLEAG.CFG", "VARNLEAG.KEY", "VARNLEAG.PUB"}) {
+    struct stat st {};
+    ASSERT_EQ(stat((Door() / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_uid, kBbsUser) << name;
+    EXPECT_EQ(st.st_gid, kBbsUser) << name;
+  }
+  struct stat key {};
+  ASSERT_EQ(stat((Door() / "VARNLEAG.KEY").c_str(), &key), 0);
+  EXPECT_EQ(key.st_mode & 0777, 0600u);
+  EXPECT_EQ(out_.str().find("belongs to root"), std::string::npos) << out_.str();
 }
 
 TEST_F(LeagueSetupRun, TheHubSaysWhereItsKeyGoes) {
