@@ -1,27 +1,20 @@
 #include "setup/door_checks.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <system_error>
 
 #include "common/score_file.h"
 #include "platform/files/files.h"
+#include "platform/os/owners.h"
 #include "setup/checked_text.h"
 
 namespace setup {
 
 namespace {
-
-std::string Mode(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
-}
 
 std::string KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
@@ -61,14 +54,15 @@ void CheckFile(const fs::path& path, const DoorUser& user, std::vector<std::stri
     return;
   }
   if (user.uid && st.st_uid != *user.uid) {
-    warnings.push_back(shown + " belongs to " + UserName(st.st_uid) + ", not to " + user.name +
+    warnings.push_back(shown + " belongs to " + platform::UserName(st.st_uid) + ", not to " +
+                       user.name +
                        ", the user the door runs as: the door may not be able to use it (it "
                        "never replaces another user's file). As root: chown " +
                        user.name + ": " + shown);
   }
   if ((st.st_mode & S_IWOTH) != 0) {
     warnings.push_back(shown + " may be written by every user of the machine (mode " +
-                       Mode(st.st_mode) + "): chmod o-w " + shown);
+                       platform::ModeText(st.st_mode) + "): chmod o-w " + shown);
   }
 }
 
@@ -82,9 +76,10 @@ void CheckDirectory(const fs::path& directory, const DoorUser& user,
   const bool theirs = st.st_uid == *user.uid;
   warnings.push_back(
       "the door cannot save a game in " + shown + ": " +
-      (theirs
-           ? "its mode (" + Mode(st.st_mode) + ") keeps " + user.name + " from writing it"
-           : "it belongs to " + UserName(st.st_uid) + " and " + user.name + " may not write it") +
+      (theirs ? "its mode (" + platform::ModeText(st.st_mode) + ") keeps " + user.name +
+                    " from writing it"
+              : "it belongs to " + platform::UserName(st.st_uid) + " and " + user.name +
+                    " may not write it") +
       ", yet the door replaces each of its files by renaming a new one into it. " +
       (theirs ? "chmod u+w " + shown : "As root: chown " + user.name + ": " + shown));
 }
@@ -142,19 +137,11 @@ void CheckBulletinFolder(const SetupOptions& options, const DoorUser& user,
 
 }  // namespace
 
-std::string UserName(uid_t uid) {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    return found->pw_name;
-  return "uid " + std::to_string(uid);
-}
-
 DoorUser DoorUserOf(const fs::path& directory, uid_t running_as) {
   struct stat st {};
-  if (stat(directory.c_str(), &st) == 0 && st.st_uid != 0) return {st.st_uid, UserName(st.st_uid)};
-  if (running_as != 0) return {running_as, UserName(running_as)};
+  if (stat(directory.c_str(), &st) == 0 && st.st_uid != 0)
+    return {st.st_uid, platform::UserName(st.st_uid)};
+  if (running_as != 0) return {running_as, platform::UserName(running_as)};
   return {std::nullopt, "bbs"};
 }
 

@@ -28,9 +28,6 @@ struct DoorUser {
 };
 DoorUser DoorUserOf(const fs::path& directory, uid_t running_as);
 
-// "bbs", or "uid 1000" for a user without a name.
-std::string UserName(uid_t uid);
-
 // The warnings, each one paragraph (no line end inside): the directory the door cannot
 // write, each file of `outcomes` (and the door's own VARN.SCR, VARN.WIN and bulletin where
 // they are there) that is a link, no plain file, another user's or writable by others,

@@ -9,28 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/os/owners.h"
 #include "platform/watch/watch_server.h"
 
 namespace varnwatch {
 
 namespace {
-
-// "bbs (uid 1000)", or the number alone for a user without a name.
-std::string UserName(uid_t uid) {
-  const passwd* user = getpwuid(uid);
-  const std::string number = "uid " + std::to_string(uid);
-  return user != nullptr ? std::string(user->pw_name) + " (" + number + ")" : number;
-}
-
-// "0755": the permission bits, for a message.
-std::string Mode(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
-}
 
 // A reason not to trust what was found; the watcher has sent it nothing.
 std::string Distrust(const std::string& text) {
@@ -47,7 +33,7 @@ std::optional<std::string> LoginName(uid_t uid) {
 }  // namespace
 
 std::string WatchAsTheOwner(uid_t owner, const Asked& asked) {
-  const std::string whose = "it is the door of " + UserName(owner);
+  const std::string whose = "it is the door of " + platform::UserAndNumber(owner);
   const auto login = LoginName(owner);
   if (owner == 0) return whose + ": watch it as root";
   if (!login) return whose + ": watch it as that user or as root";
@@ -105,13 +91,13 @@ std::optional<WatchFolder> WatchFolder::Open(const Asked& asked, std::string& wh
     return std::nullopt;
   }
   if (!opened.Trusted(st.st_uid)) {
-    why = Distrust(folder + " belongs to " + UserName(st.st_uid) + ", not to " + opened.Whom() +
-                   ": not a door to trust");
+    why = Distrust(folder + " belongs to " + platform::UserAndNumber(st.st_uid) + ", not to " +
+                   opened.Whom() + ": not a door to trust");
     return std::nullopt;
   }
   if ((st.st_mode & 022) != 0) {
-    why = Distrust(folder + " can be written by other users (mode " + Mode(st.st_mode) +
-                   "): its sockets could be anyone's");
+    why = Distrust(folder + " can be written by other users (mode " +
+                   platform::ModeText(st.st_mode) + "): its sockets could be anyone's");
     return std::nullopt;
   }
   return opened;
@@ -136,9 +122,9 @@ bool WatchFolder::Trusted(uid_t uid) const {
 }
 
 std::string WatchFolder::Whom() const {
-  if (geteuid() != 0) return UserName(geteuid()) + " or root";
+  if (geteuid() != 0) return platform::UserAndNumber(geteuid()) + " or root";
   if (trusted_[1] == 0) return "root";
-  return "root or " + UserName(trusted_[1]) + ", the owner of this directory";
+  return "root or " + platform::UserAndNumber(trusted_[1]) + ", the owner of this directory";
 }
 
 std::string WatchFolder::SocketProblem(const std::string& name) const {
@@ -148,10 +134,10 @@ std::string WatchFolder::SocketProblem(const std::string& name) const {
   if (S_ISLNK(st.st_mode)) return path + " is a symbolic link, not a door's socket";
   if (!S_ISSOCK(st.st_mode)) return path + " is not a socket";
   if (!Trusted(st.st_uid))
-    return path + " belongs to " + UserName(st.st_uid) + ", not to " + Whom() +
+    return path + " belongs to " + platform::UserAndNumber(st.st_uid) + ", not to " + Whom() +
            ": not a door to trust";
   if ((st.st_mode & 022) != 0)
-    return path + " can be written by other users (mode " + Mode(st.st_mode) + ")";
+    return path + " can be written by other users (mode " + platform::ModeText(st.st_mode) + ")";
   return {};
 }
 
@@ -204,7 +190,7 @@ int WatchFolder::Connect(const std::string& name, std::string& why, bool& no_doo
   if (!Trusted(static_cast<uid_t>(peer))) {
     close(fd);
     why = Distrust("the door answering on " + path + " runs as " +
-                   UserName(static_cast<uid_t>(peer)) + ", not as " + Whom() +
+                   platform::UserAndNumber(static_cast<uid_t>(peer)) + ", not as " + Whom() +
                    ": not a door to trust");
     return -1;
   }

@@ -1,32 +1,18 @@
 #include "league/files/trusted_files.h"
 
 #include <errno.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "league/files/failure.h"
+#include "platform/os/owners.h"
 
 namespace league {
 
 namespace {
-
-// "bbs (uid 1000)", or the number alone for a user without a name.
-std::string UserName(uid_t uid) {
-  const passwd* user = getpwuid(uid);
-  const std::string number = "uid " + std::to_string(uid);
-  return user != nullptr ? std::string(user->pw_name) + " (" + number + ")" : number;
-}
-
-std::string Mode(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
-}
 
 // The users whose files are trusted, the running one first.
 bool Trusted(uid_t owner, uid_t& door_owner) {
@@ -47,16 +33,17 @@ void CheckTrusted(const fs::path& path, const platform::FileFacts& facts, std::s
   const std::string name = std::string(what) + (what.empty() ? "" : " ") + path.string();
   uid_t door_owner = 0;
   if (!Trusted(facts.owner, door_owner)) {
-    const std::string whom = geteuid() == 0 && door_owner != 0 ? "root or " + UserName(door_owner) +
-                                                                     ", the owner of this directory"
-                                                               : UserName(geteuid()) + " or root";
-    throw Failure(name + " belongs to " + UserName(facts.owner) + ", not to " + whom +
-                  ": another user may have put it there; remove it, or give it to " +
-                  UserName(door_owner == 0 ? geteuid() : door_owner));
+    const std::string whom =
+        geteuid() == 0 && door_owner != 0
+            ? "root or " + platform::UserAndNumber(door_owner) + ", the owner of this directory"
+            : platform::UserAndNumber(geteuid()) + " or root";
+    throw Failure(name + " belongs to " + platform::UserAndNumber(facts.owner) + ", not to " +
+                  whom + ": another user may have put it there; remove it, or give it to " +
+                  platform::UserAndNumber(door_owner == 0 ? geteuid() : door_owner));
   }
   if ((facts.mode & (S_IWGRP | S_IWOTH)) != 0)
-    throw Failure(name + " may be written by group or others (mode " + Mode(facts.mode) +
-                  "): chmod go-w " + path.string());
+    throw Failure(name + " may be written by group or others (mode " +
+                  platform::ModeText(facts.mode) + "): chmod go-w " + path.string());
 }
 
 bool CheckTrustedFolder(const fs::path& path, bool make) {

@@ -1,9 +1,9 @@
 #include "platform/files/files.h"
+#include "platform/os/owners.h"
 
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -282,16 +282,6 @@ void RemoveStaleTemporaries(const fs::path& dir, const std::string& name) {
       unlink(stale.c_str());
   }
   closedir(d);
-}
-
-// "bbs", or "uid 1000" for a user without a name.
-std::string UserName(uid_t uid) {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    return found->pw_name;
-  return "uid " + std::to_string(uid);
 }
 
 // Whether this process may give a file to `uid`: its own files, or any as root.

@@ -1,16 +1,15 @@
 #include "platform/files/replace_check.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "common/basic_error.h"
 #include "platform/files/files.h"
+#include "platform/os/owners.h"
 
 namespace platform {
 
@@ -18,22 +17,13 @@ namespace {
 
 namespace err = common::error;
 
-// "bbs (uid 1000)", or the number alone for a user without a name.
-std::string UserName(uid_t uid) {
-  const passwd* user = getpwuid(uid);
-  const std::string number = "uid " + std::to_string(uid);
-  return user != nullptr ? std::string(user->pw_name) + " (" + number + ")" : number;
-}
-
 // "it belongs to root (uid 0), mode 0755"
 std::string OwnerAndMode(const struct stat& st) {
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-  return "it belongs to " + UserName(st.st_uid) + ", mode " + mode;
+  return "it belongs to " + UserAndNumber(st.st_uid) + ", mode " + ModeText(st.st_mode);
 }
 
 std::string Me() {
-  return "user " + UserName(geteuid());
+  return "user " + UserAndNumber(geteuid());
 }
 
 // Whether this process may use the file `mode` way, as its effective user; the reason
@@ -82,7 +72,7 @@ std::optional<AccessProblem> FileUseProblem(const std::filesystem::path& path, F
     // the rewrite keeps the owner and the mode.)
     if (st.st_uid != geteuid())
       return AccessProblem{err::kPermissionDenied, path.string() + " belongs to " +
-                                                       UserName(st.st_uid) + ": " + Me() +
+                                                       UserAndNumber(st.st_uid) + ": " + Me() +
                                                        " cannot replace it keeping its owner"};
   }
   return std::nullopt;

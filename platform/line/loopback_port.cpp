@@ -1,4 +1,5 @@
 #include "platform/line/loopback_port.h"
+#include "platform/os/owners.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -6,7 +7,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,13 +63,6 @@ bool SameText(std::string_view a, std::string_view b) {
       return false;
   }
   return true;
-}
-
-// "bbs (uid 1000)", or the number alone for a user without a name.
-std::string UserName(uid_t uid) {
-  const passwd* user = getpwuid(uid);
-  const std::string number = "uid " + std::to_string(uid);
-  return user != nullptr ? std::string(user->pw_name) + " (" + number + ")" : number;
 }
 
 }  // namespace
@@ -179,8 +172,8 @@ int ConnectLoopbackPort(int port, Clock& clock, int64_t wait_ms, std::string& pr
   const auto owner = LoopbackPeerUid(fd);
   if (!owner || (*owner != geteuid() && *owner != 0)) {
     close(fd);
-    problem = owner ? "listened on by " + UserName(*owner) + ", not by the door's user (" +
-                          UserName(geteuid()) + ") or root; nothing was sent"
+    problem = owner ? "listened on by " + UserAndNumber(*owner) + ", not by the door's user (" +
+                          UserAndNumber(geteuid()) + ") or root; nothing was sent"
                     : "the system's socket tables do not say who listens there; nothing was sent";
     return -1;
   }
