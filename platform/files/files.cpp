@@ -1,4 +1,5 @@
 #include "platform/files/files.h"
+#include "platform/files/descriptor.h"
 #include "platform/os/owners.h"
 
 #include <dirent.h>
@@ -69,26 +70,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   return true;
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the result (a write error can surface only here).
-  bool CloseChecked() {
-    const int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0 || errno == EINTR;
-  }
-
- private:
-  int fd_;
-};
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/files/descriptor.h"
 #include "platform/files/files.h"
 
 namespace platform {
@@ -48,25 +49,6 @@ FileFacts FactsOf(const struct stat& st) {
   Fail(PlainFileProblem::kUnreadable, errno_value,
        "cannot open " + path.string() + ": " + std::strerror(errno_value));
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool CloseChecked() {
-    const int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0 || errno == EINTR;
-  }
-
- private:
-  int fd_;
-};
 
 int OpenNoBlock(const fs::path& path, int flags, bool follow_link) {
   const int all = flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
