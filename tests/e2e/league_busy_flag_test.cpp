@@ -19,24 +19,18 @@
 #include "binkd_node.h"
 #include "common/text.h"
 #include "league/packet/keys.h"
+#include "league_test_files.h"
 #include "support/door_process.h"
 #include "support/league_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::ReadFile;
+using e2e::WriteFile;
 using testing_support::RunLeague;
 
 const std::map<std::string, std::string> kClock = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"}};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A binkp command frame: two bytes of length with the command bit, the command, its text.
 std::string Frame(uint8_t command, const std::string& text) {

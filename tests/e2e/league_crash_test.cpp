@@ -28,12 +28,16 @@
 #include "league/packet/keys.h"
 #include "league/packet/packet.h"
 #include "league/packet/signed_packet.h"
+#include "league_test_files.h"
 #include "support/door_process.h"
 #include "support/league_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::KeysOf;
+using e2e::ReadFile;
+using e2e::WriteFile;
 
 constexpr int kMembers = 8;
 constexpr int kRounds = 120;
@@ -42,21 +46,6 @@ uint32_t Seed() {
   if (const char* text = std::getenv("VARNOK_TEST_SEED"); text && *text)
     return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
   return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-}
-
-league::KeyPair KeysOf(uint8_t seed_byte) {
-  std::array<uint8_t, 32> seed{};
-  seed.fill(seed_byte);
-  return league::KeyPairFromSeed(seed);
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 league::Address Member(int i) {

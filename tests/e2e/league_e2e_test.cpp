@@ -26,6 +26,7 @@
 #include "common/text.h"
 #include "door_run.h"
 #include "league/files/league_files.h"
+#include "league_test_files.h"
 #include "readme_recipes.h"
 #include "support/league_process.h"
 #include "support/program_run.h"
@@ -37,6 +38,8 @@ using e2e::CellCol;
 using e2e::CellRow;
 using e2e::DoorRun;
 using e2e::NumberField;
+using e2e::ReadFile;
+using e2e::WriteFile;
 using testing_support::CallerTerminal;
 using testing_support::RunLeague;
 
@@ -51,15 +54,6 @@ struct Site {
   fs::path outbound() const { return root / "outb"; }
   fs::path inbound() const { return root / "inb"; }
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 void SetUpSite(const Site& s) {
   fs::create_directories(s.door());

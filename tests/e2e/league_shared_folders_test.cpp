@@ -17,6 +17,7 @@
 #include "league/files/address.h"
 #include "league/mail/inbound.h"
 #include "league/packet/keys.h"
+#include "league_test_files.h"
 #include "league_users.h"
 #include "support/door_process.h"
 #include "support/league_process.h"
@@ -24,24 +25,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::KeysOf;
+using e2e::ReadFile;
+using e2e::WriteFile;
 using testing_support::RunAs;
 
 const std::map<std::string, std::string> kClock = {{"VARNOK_TEST_CLOCK", "2026-12-22 15:00:00"}};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-league::KeyPair KeysOf(uint8_t seed_byte) {
-  std::array<uint8_t, 32> seed{};
-  seed.fill(seed_byte);
-  return league::KeyPairFromSeed(seed);
-}
 
 // The BBS's user (varnleague's) and another user; for the mail, the mailer's user, both
 // in one group besides their own.
