@@ -9,6 +9,7 @@
 #include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,8 +98,9 @@ TEST(LeagueEndToEnd, ABusyFlagOfAKilledBinkdIsTakenOver) {
                         inbound, {{"21:1/100", port, "pw"}});
   const int watch = inotify_init1(IN_CLOEXEC);
   ASSERT_GE(inotify_add_watch(watch, outbound.c_str(), IN_CLOSE_WRITE), 0);
-  // The session's process, binkd's child, is this test's to reap once its parent is gone.
-  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  // The session's process, binkd's child, is this test's to reap once its parent is gone
+  // (where the kernel is asked: qemu-user, which runs the cross builds' tests, refuses).
+  const bool reaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   const pid_t poll_pid = mailer.StartPoll("21:1/100");
   ASSERT_GT(poll_pid, 0);
   pollfd p{listener, POLLIN, 0};
@@ -120,10 +122,17 @@ TEST(LeagueEndToEnd, ABusyFlagOfAKilledBinkdIsTakenOver) {
   EXPECT_FALSE(fs::exists(outbound / "00010064.flo"));
 
   // binkd killed: nothing of it runs, its flag stays.
-  mailer.KillPoll(poll_pid);
   const pid_t session_pid = static_cast<pid_t>(std::stol(binkd_pid));
-  if (session_pid != poll_pid) waitpid(session_pid, nullptr, 0);
-  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  const int session_ended = static_cast<int>(syscall(SYS_pidfd_open, session_pid, 0));
+  ASSERT_GE(session_ended, 0) << "no process " << session_pid;
+  mailer.KillPoll(poll_pid);
+  pollfd ended{session_ended, POLLIN, 0};
+  ASSERT_EQ(poll(&ended, 1, 20000), 1) << "binkd's session " << session_pid << " lives on";
+  close(session_ended);
+  if (reaper) {
+    if (session_pid != poll_pid) waitpid(session_pid, nullptr, 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+  }
   ASSERT_TRUE(fs::exists(flag));
   const auto taken = RunLeague(door, {"-v", "send"}, kClock);
   ASSERT_EQ(taken.exit_code, 0) << taken.err;
