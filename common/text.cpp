@@ -63,17 +63,28 @@ size_t TerminalControlLength(std::string_view text, size_t at) {
   return next >= 0x80 && next <= 0x9f ? 2 : 0;
 }
 
+namespace {
+
+// Whether a terminal control may start at this byte: a control byte, or the first byte
+// of a C1 control's UTF-8 form. Most bytes of a name are ruled out here at once.
+constexpr bool MayStartTerminalControl(char c) {
+  return IsControlByte(c) || static_cast<unsigned char>(c) == 0xc2;
+}
+
+}  // namespace
+
 bool HoldsTerminalControl(std::string_view text) {
   for (size_t at = 0; at < text.size(); ++at)
-    if (TerminalControlLength(text, at) != 0) return true;
+    if (MayStartTerminalControl(text[at]) && TerminalControlLength(text, at) != 0) return true;
   return false;
 }
 
 std::string WithoutTerminalControls(std::string_view text) {
+  if (!HoldsTerminalControl(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
-    const size_t control = TerminalControlLength(text, at);
+    const size_t control = MayStartTerminalControl(text[at]) ? TerminalControlLength(text, at) : 0;
     if (control == 0) {
       out += text[at++];
     } else {
