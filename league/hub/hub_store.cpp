@@ -78,6 +78,7 @@ void HubStore::Store(Month month, const Address& board, std::string_view packet)
   if (mkdir(path.parent_path().c_str(), 0755) != 0 && errno != EEXIST)
     throw Failure("cannot make " + path.parent_path().string() + ": " + std::strerror(errno));
   PutBytesAs(path, packet, FileMode::kOwn);
+  stored_this_run_.insert(path);
 }
 
 std::vector<Month> HubStore::Months() const {
@@ -121,7 +122,10 @@ void HubStore::ForEachStandings(
     std::string problem;
     try {
       bytes = ReadBounded(path, kMaxPacketBytes);
-      problem = StoredProblem(bytes, month, address, keys.at(address));
+      if (!stored_this_run_.count(path))
+        problem = StoredProblem(bytes, month, address, keys.at(address));
+      else if (!SplitSignedPacket(bytes))
+        problem = "it is unsigned";
     } catch (const Refused& r) {
       problem = r.what();
     }

@@ -49,12 +49,14 @@ class HubStore {
   std::optional<uint64_t> StoredSequence(Month month, const Address& board, const PublicKey& key,
                                          const common::CivilTime& now, EventLog& log) const;
   // The packet's bytes, as they were checked, kept as the board's standings (written
-  // whole by the hub itself, never a file moved in by its name; not flushed yet).
+  // whole by the hub itself, never a file moved in by its name; not flushed yet). The
+  // caller has checked them: the merges of this run do not check them again.
   void Store(Month month, const Address& board, std::string_view packet) const;
   std::vector<Month> Months() const;  // the month folders, oldest first
   void RemoveMonth(Month month) const;
   // Every stored standings of the month of a board in `keys` but those in `skip`, in
-  // board order, its signature checked again: each entry to `entry` as it is read, then
+  // board order, its signature checked again (unless this run stored it, from bytes it had
+  // checked, in a folder nobody else may write): each entry to `entry` as it is read, then
   // the board's standings without their entries to `board`. A stored file that is not
   // what it should be (damaged, another key's, another board's or month's) is left out
   // with a log line; one whose body fails after entries were handed out throws
@@ -69,6 +71,9 @@ class HubStore {
 
  private:
   fs::path root_;
+  // What this run stored: checked before it was written (a merge of a thousand boards
+  // need not check a thousand signatures twice).
+  mutable std::set<fs::path> stored_this_run_;
 };
 
 }  // namespace league
