@@ -79,4 +79,14 @@ long long ScaleBySingle(float factor, long long value) {
   return RoundHalfEven(static_cast<double>(factor) * static_cast<double>(value));
 }
 
+std::optional<uint64_t> DigitsOnly(std::string_view text, size_t max_digits) {
+  if (text.empty() || text.size() > max_digits || text.size() > 19) return std::nullopt;
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value;
+}
+
 }  // namespace common

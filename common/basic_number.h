@@ -5,7 +5,9 @@
 //  - text read as a number: the decimal number at its start (leading blanks skipped;
 //    sign, fraction and exponent allowed; 0 when there is none), rounded half to even
 //    when it becomes an integer.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,10 @@ namespace common {
 
 std::string NumberText(long long value);  // " 120", "-5"
 std::string BareNumber(long long value);  // "120", "-5"
+
+// A text of digits only, 1 to `max_digits` of them (at most 19, which always fit), as a
+// number; nullopt for anything else: empty, too long, a sign, a blank, another character.
+std::optional<uint64_t> DigitsOnly(std::string_view text, size_t max_digits);
 
 // The decimal number at the start of the text, 0 when there is none.
 double LeadingNumber(std::string_view text);

@@ -1,5 +1,7 @@
 #include "league/files/league_files.h"
 
+#include "common/basic_number.h"
+
 namespace league {
 
 namespace {
@@ -17,21 +19,10 @@ std::vector<std::string_view> Fields(std::string_view line) {
   }
 }
 
-// Digits only, at most 19 of them.
-bool Number(std::string_view text, uint64_t& value) {
-  if (text.empty() || text.size() > 19) return false;
-  value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return true;
-}
-
 bool Score(std::string_view text, int32_t& score) {
-  uint64_t value = 0;
-  if (!Number(text, value) || value > 2147483647u) return false;
-  score = static_cast<int32_t>(value);
+  const auto value = common::DigitsOnly(text, 19);
+  if (!value || *value > 2147483647u) return false;
+  score = static_cast<int32_t>(*value);
   return true;
 }
 
@@ -83,7 +74,7 @@ LeagueTableFile ParseTableFile(std::string_view bytes, size_t max_rows) {
       if (f[0] == "Month") t.month = f[1];
       if (f[0] == "Made") t.made = f[1];
       if (f[0] == "Received") t.received = f[1];
-      if (f[0] == "Sequence" && !Number(f[1], t.sequence)) t.sequence = 0;
+      if (f[0] == "Sequence") t.sequence = common::DigitsOnly(f[1], 19).value_or(0);
       continue;
     }
     LeagueRow r;

@@ -1,5 +1,6 @@
 #include "league/hub/hub_state.h"
 
+#include "common/basic_number.h"
 #include "common/text.h"
 #include "league/files/failure.h"
 
@@ -16,16 +17,6 @@ std::vector<std::string> Fields(const std::string& line) {
     if (tab == std::string::npos) return fields;
     start = tab + 1;
   }
-}
-
-std::optional<uint64_t> Number(const std::string& text) {
-  if (text.empty() || text.size() > 19) return std::nullopt;
-  uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value;
 }
 
 }  // namespace
@@ -61,7 +52,7 @@ HubState ParseHubState(std::string_view text) {
     for (const std::string& field : f)
       if (common::HoldsTerminalControl(field)) bad();
     if (f[0] == "table" && f.size() == 3) {
-      const auto sequence = Number(f[1]);
+      const auto sequence = common::DigitsOnly(f[1], 19);
       if (!sequence) bad();
       s.table_sequence = *sequence;
       s.table_digest = f[2];
@@ -75,7 +66,7 @@ HubState ParseHubState(std::string_view text) {
     } else if (f[0] == "winner" && f.size() == 7) {
       HubWinner hw;
       const auto month = ParseMonth(f[1]);
-      const auto score = Number(f[2]);
+      const auto score = common::DigitsOnly(f[2], 19);
       const auto board = ParseAddress(f[4]);
       if (!month || !score || *score > 2147483647u || !board) bad();
       hw.winner = {*month, static_cast<int32_t>(*score), f[3], *board, f[6]};
@@ -83,7 +74,7 @@ HubState ParseHubState(std::string_view text) {
       s.winners.push_back(std::move(hw));
     } else if ((f[0] == "listed" || f[0] == "linking") && f.size() == 3) {
       const auto address = ParseAddress(f[1]);
-      const auto sequence = Number(f[2]);
+      const auto sequence = common::DigitsOnly(f[2], 19);
       if (!address || !sequence) bad();
       (f[0] == "listed" ? s.listed : s.linking)[*address] = *sequence;
     } else {

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <vector>
 
+#include "common/basic_number.h"
 #include "league/files/failure.h"
 #include "league/mail/outbound.h"
 #include "platform/files/plain_file.h"
@@ -66,14 +67,9 @@ int64_t BootTime() {
 
 // A number of 1 to 10 digits that may be a process id.
 std::optional<pid_t> ProcessId(const std::string& word) {
-  if (word.empty() || word.size() > 10) return std::nullopt;
-  long long value = 0;
-  for (const char c : word) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value <= 0 || value > 0x7fffffff) return std::nullopt;
-  return static_cast<pid_t>(value);
+  const auto value = common::DigitsOnly(word, 10);
+  if (!value || *value == 0 || *value > 0x7fffffff) return std::nullopt;
+  return static_cast<pid_t>(*value);
 }
 
 struct Process {

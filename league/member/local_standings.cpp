@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/basic_error.h"
+#include "common/basic_number.h"
 #include "common/text.h"
 #include "league/files/failure.h"
 #include "league/files/limits.h"
@@ -18,17 +19,6 @@ namespace {
 constexpr std::string_view kSequenceFileName = "VARNLEAG.SEQ";
 // Three short lines a player: a quarter of a million players and more.
 constexpr size_t kMaxScoreFileBytes = 16 * 1024 * 1024;
-
-// A bare number of at most 19 digits (what this board writes), nullopt for anything else.
-std::optional<uint64_t> SequenceNumber(std::string_view text) {
-  if (text.empty() || text.size() > 19) return std::nullopt;
-  uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -90,7 +80,7 @@ uint64_t TakeSequences(const common::CivilTime& now, uint64_t count) {
     if (path) {
       const auto lines = common::SplitLines(platform::ReadPlainFile(*path, 64).bytes);
       const std::string text = lines.empty() ? std::string() : common::Trim(lines.front());
-      const auto number = SequenceNumber(text);
+      const auto number = common::DigitsOnly(text, 19);
       if (!number)
         throw Failure(name + " is damaged (\"" + common::WithoutTerminalControls(text) +
                       "\" is no sequence number): remove it, and the next run counts on from "

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "common/basic_number.h"
 #include "common/text.h"
 #include "league/files/failure.h"
 #include "league/files/limits.h"
@@ -61,18 +62,8 @@ std::string_view Word(std::string_view& text) {
   return word;
 }
 
-std::optional<uint64_t> Unsigned(std::string_view text, size_t max_digits) {
-  if (text.empty() || text.size() > max_digits) return std::nullopt;
-  uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value;
-}
-
 int32_t Score(std::string_view text, const Lines& lines) {
-  const auto value = Unsigned(text, 10);
+  const auto value = common::DigitsOnly(text, 10);
   if (!value || *value > 2147483647u) lines.Bad("entry (score)");
   return static_cast<int32_t>(*value);
 }
@@ -125,7 +116,7 @@ std::string Date(std::string_view text, const DateCheck& check, const Lines& lin
 }
 
 size_t Count(std::string_view text, size_t limit, const Lines& lines, std::string_view what) {
-  const auto value = Unsigned(text, 9);
+  const auto value = common::DigitsOnly(text, 9);
   if (!value) lines.Bad(what);
   if (*value > limit)
     throw Refused("past its bounds: " + std::to_string(*value) + " " + std::string(what) +
@@ -137,7 +128,7 @@ PacketHeader ReadHeader(Lines& lines) {
   std::string_view first = lines.Next("version");
   const std::string_view magic = Word(first);
   if (magic != kMagic) throw Refused("malformed: not a Varnok league packet");
-  const auto version = Unsigned(first, 4);
+  const auto version = common::DigitsOnly(first, 4);
   if (!version) lines.Bad("version");
   if (*version != kPacketVersion)
     throw Refused("version " + std::string(first) + " is not understood (this varnleague reads " +
@@ -149,7 +140,7 @@ PacketHeader ReadHeader(Lines& lines) {
   const auto month = ParseMonth(lines.Field("month"));
   if (!month) lines.Bad("month");
   h.month = *month;
-  const auto sequence = Unsigned(lines.Field("sequence"), 19);
+  const auto sequence = common::DigitsOnly(lines.Field("sequence"), 19);
   if (!sequence || *sequence == 0) lines.Bad("sequence");
   h.sequence = *sequence;
   const auto sent = ParseStamp(lines.Field("sent"));

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "common/basic_number.h"
 #include "common/cp437.h"
 
 namespace platform {
@@ -120,13 +121,9 @@ std::string TildeKey(int n, int modifier) {
 }
 
 std::optional<int> Number(std::string_view text) {
-  if (text.empty() || text.size() > 4) return std::nullopt;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  const auto value = common::DigitsOnly(text, 4);
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 std::string AltKey(char c) {

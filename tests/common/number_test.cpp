@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "common/basic_number.h"
@@ -135,6 +136,31 @@ TEST(ScaleBySingle, ProductTakenExactlyBeforeRounding) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ScaleBySingle(c.factor, c.value), c.scaled) << c.factor << " x " << c.value;
+}
+
+// Digits only, as the league's files and packets write their numbers: no sign, no blank,
+// no leading "+", nothing past the bound; 19 digits always fit in 64 bits.
+TEST(DigitsOnly, TakesBareDigitsWithinTheirBound) {
+  struct Case {
+    const char* text;
+    size_t max_digits;
+    std::optional<uint64_t> value;
+  };
+  const Case cases[] = {
+      {"0", 4, 0},
+      {"0042", 4, 42},
+      {"12345", 4, std::nullopt},
+      {"9999999999999999999", 19, 9999999999999999999u},
+      {"10000000000000000000", 20, std::nullopt},  // 20 digits never, whatever is asked
+      {"", 4, std::nullopt},
+      {"-1", 4, std::nullopt},
+      {"+1", 4, std::nullopt},
+      {" 1", 4, std::nullopt},
+      {"1 ", 4, std::nullopt},
+      {"1x", 4, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(common::DigitsOnly(c.text, c.max_digits), c.value) << '"' << c.text << '"';
 }
 
 }  // namespace
