@@ -10,6 +10,7 @@
 #include "door/error_lines.h"
 #include "door/exit.h"
 #include "door/local_message.h"
+#include "door/startup.h"
 #include "dropfile/door32_sys.h"
 
 namespace door {
@@ -27,11 +28,7 @@ bool TelnetOnOutputOnly(const DoorState& state) {
 }
 
 std::optional<std::string> NodeWord(const DoorState& state) {
-  const std::string& flags = state.command_flags;
-  const size_t at = flags.find("NODE=");
-  if (at == std::string::npos) return std::nullopt;
-  const size_t start = at + 5;
-  return flags.substr(start, flags.find(' ', start) - start);
+  return WordValue(state, "NODE=");
 }
 
 std::optional<int> ParseNodeWord(const std::string& word) {

@@ -281,12 +281,16 @@ bool LocalRequested(const DoorState& state) {
   return Contains(state.command_flags, "LOCAL");
 }
 
-std::optional<std::string> PortWord(const DoorState& state) {
+std::optional<std::string> WordValue(const DoorState& state, std::string_view word) {
   const std::string& flags = state.command_flags;
-  const size_t at = flags.find("PORT=");
+  const size_t at = flags.find(word);
   if (at == std::string::npos) return std::nullopt;
-  const size_t start = at + 5;
+  const size_t start = at + word.size();
   return flags.substr(start, flags.find(' ', start) - start);
+}
+
+std::optional<std::string> PortWord(const DoorState& state) {
+  return WordValue(state, "PORT=");
 }
 
 std::string ConfigurationPath(const std::string& command_tail) {

@@ -25,6 +25,9 @@ std::string CommandFlags(std::string_view command_tail);
 void ReadCommandTail(DoorState& state, const std::string& command_tail);
 // True when the flags ask for a local run (the word LOCAL).
 bool LocalRequested(const DoorState& state);
+// What follows `word` ("PORT=") among the flags, up to the next blank; nullopt when the
+// flags hold no such word.
+std::optional<std::string> WordValue(const DoorState& state, std::string_view word);
 // The value of the word PORT=<n> among the flags (the BBS's TCP port on 127.0.0.1 that
 // the caller's connection comes from), or nullopt without such a word.
 std::optional<std::string> PortWord(const DoorState& state);
