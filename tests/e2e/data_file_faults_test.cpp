@@ -18,6 +18,7 @@ namespace {
 using e2e::CellCol;
 using e2e::GameDir;
 using e2e::NumberField;
+using e2e::PassTitleAndInstructions;
 using testing_support::CallerTerminal;
 using testing_support::DoorOptions;
 using testing_support::DoorProcess;
@@ -48,17 +49,6 @@ void PrepareDir(const GameDir& dir, const std::string& game_fields) {
   dir.Write("DOOR.SYS", e2e::DoorSysText());
   dir.Write("VARN.USR", kUserRecord);
   dir.Write("VARN.SCR", kScoreFile);
-}
-
-void PassTitleAndInstructions(DoorProcess& run) {
-  ASSERT_TRUE(run.WaitFor([](const CallerTerminal& t) {
-    return t.Row(7).find("Varnok v1.0") != std::string::npos &&
-           t.Row(23).find("ENTER") != std::string::npos;
-  })) << run.terminal.Screen();
-  run.Type("\r");
-  ASSERT_TRUE(run.WaitForText("Would you like to view the instructions ? y/N"))
-      << run.terminal.Screen();
-  run.Type("n");
 }
 
 // Every roll a 6: the four cells 6 filled, the fifth 6 ends the game (no pyramid cleared).

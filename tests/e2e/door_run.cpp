@@ -1,5 +1,7 @@
 #include "door_run.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -60,6 +62,17 @@ int CellCol(int pyramid, int cell) {
 
 int CellRow(int cell) {
   return cell == 1 ? 9 : cell <= 3 ? 10 : 11;
+}
+
+void PassTitleAndInstructions(testing_support::DoorProcess& run) {
+  ASSERT_TRUE(run.WaitFor([](const testing_support::CallerTerminal& t) {
+    return t.Row(7).find("Varnok v1.0") != std::string::npos &&
+           t.Row(23).find("ENTER") != std::string::npos;
+  })) << run.terminal.Screen();
+  run.Type("\r");
+  ASSERT_TRUE(run.WaitForText("Would you like to view the instructions ? y/N"))
+      << run.terminal.Screen();
+  run.Type("n");
 }
 
 }  // namespace e2e

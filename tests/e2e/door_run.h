@@ -38,4 +38,7 @@ std::string NumberField(const testing_support::CallerTerminal& t);
 int CellCol(int pyramid, int cell);
 int CellRow(int cell);
 
+// The title screen (ENTER) and the instructions offer (declined), as a caller passes them.
+void PassTitleAndInstructions(testing_support::DoorProcess& run);
+
 }  // namespace e2e

@@ -15,6 +15,7 @@ using e2e::CellRow;
 using e2e::DoorRun;
 using e2e::GameDir;
 using e2e::NumberField;
+using e2e::PassTitleAndInstructions;
 using testing_support::CallerTerminal;
 
 constexpr const char* kToday = "12-22-2026";
@@ -30,18 +31,6 @@ void PrepareDir(const GameDir& dir, const std::string& game_fields, bool with_us
   dir.Write("VARN.CFG", e2e::ConfigText(game_fields));
   dir.Write("DOOR.SYS", e2e::DoorSysText());
   if (with_user_file) dir.Write("VARN.USR", kUserRecord);
-}
-
-// The title screen and the instructions offer, declined.
-void PassTitleAndInstructions(DoorRun& run) {
-  ASSERT_TRUE(run.WaitFor([](const CallerTerminal& t) {
-    return t.Row(7).find("Varnok v1.0") != std::string::npos &&
-           t.Row(23).find("ENTER") != std::string::npos;
-  })) << run.terminal.Screen();
-  run.Type("\r");
-  ASSERT_TRUE(run.WaitForText("Would you like to view the instructions ? y/N"))
-      << run.terminal.Screen();
-  run.Type("n");
 }
 
 void EndThroughCredits(DoorRun& run) {
