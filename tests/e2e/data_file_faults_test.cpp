@@ -15,11 +15,9 @@
 
 namespace {
 
-using e2e::CellCol;
 using e2e::GameDir;
-using e2e::NumberField;
 using e2e::PassTitleAndInstructions;
-using testing_support::CallerTerminal;
+using e2e::PlayGameToItsEnd;
 using testing_support::DoorOptions;
 using testing_support::DoorProcess;
 using testing_support::RunnableBy;
@@ -49,19 +47,6 @@ void PrepareDir(const GameDir& dir, const std::string& game_fields) {
   dir.Write("DOOR.SYS", e2e::DoorSysText());
   dir.Write("VARN.USR", kUserRecord);
   dir.Write("VARN.SCR", kScoreFile);
-}
-
-// Every roll a 6: the four cells 6 filled, the fifth 6 ends the game (no pyramid cleared).
-void PlayGameToItsEnd(DoorProcess& run) {
-  for (char p : std::string("abcd")) {
-    ASSERT_TRUE(run.WaitFor([&](const CallerTerminal& t) {
-      return NumberField(t) == " 6" && t.CursorRow() == 22 && t.CursorCol() == 41 &&
-             t.Cell(11, CellCol(p - 'a', 6)).ch == '6';
-    })) << run.terminal.Screen();
-    run.Type(std::string(1, p));
-  }
-  ASSERT_TRUE(run.WaitForText("Thats all folks!")) << run.terminal.Screen();
-  run.Type("\r");
 }
 
 // Line 5's bulletin in a folder that does not exist: the game is scored and counted, then

@@ -75,4 +75,16 @@ void PassTitleAndInstructions(testing_support::DoorProcess& run) {
   run.Type("n");
 }
 
+void PlayGameToItsEnd(testing_support::DoorProcess& run) {
+  for (char p : std::string("abcd")) {
+    ASSERT_TRUE(run.WaitFor([&](const testing_support::CallerTerminal& t) {
+      return NumberField(t) == " 6" && t.CursorRow() == 22 && t.CursorCol() == 41 &&
+             t.Cell(11, CellCol(p - 'a', 6)).ch == '6';
+    })) << run.terminal.Screen();
+    run.Type(std::string(1, p));
+  }
+  ASSERT_TRUE(run.WaitForText("Thats all folks!")) << run.terminal.Screen();
+  run.Type("\r");
+}
+
 }  // namespace e2e

@@ -40,5 +40,8 @@ int CellRow(int cell);
 
 // The title screen (ENTER) and the instructions offer (declined), as a caller passes them.
 void PassTitleAndInstructions(testing_support::DoorProcess& run);
+// A game whose every roll is a 6 (VARNOK_TEST_ROLLS "6"): the four cells 6 filled, the
+// fifth 6 ends it with no pyramid cleared; ENTER at "Thats all folks!".
+void PlayGameToItsEnd(testing_support::DoorProcess& run);
 
 }  // namespace e2e

@@ -16,6 +16,7 @@ using e2e::DoorRun;
 using e2e::GameDir;
 using e2e::NumberField;
 using e2e::PassTitleAndInstructions;
+using e2e::PlayGameToItsEnd;
 using testing_support::CallerTerminal;
 
 constexpr const char* kToday = "12-22-2026";
@@ -253,15 +254,7 @@ TEST(GameEndToEnd, PlayAgainStopsAtTheDailyLimit) {
   PrepareDir(dir, "0,1,VARN.BUL");
   DoorRun run(dir.path(), "VARN.CFG FD", Env("6"));
   PassTitleAndInstructions(run);
-  for (char p : std::string("abcd")) {
-    ASSERT_TRUE(run.WaitFor([&](const CallerTerminal& t) {
-      return NumberField(t) == " 6" && t.CursorRow() == 22 && t.CursorCol() == 41 &&
-             t.Cell(11, CellCol(p - 'a', 6)).ch == '6';
-    })) << run.terminal.Screen();
-    run.Type(std::string(1, p));
-  }
-  ASSERT_TRUE(run.WaitForText("Thats all folks!")) << run.terminal.Screen();
-  run.Type("\r");
+  PlayGameToItsEnd(run);
   ASSERT_TRUE(run.WaitForText("Would you like to view high scores Y/n ?"));
   run.Type("N");
   ASSERT_TRUE(run.WaitForText("You have played the maximum number of games for today!"))
