@@ -230,32 +230,23 @@ inline void CheckAfterTheRun(const Boards& boards, std::string_view extension) {
           "a name with a terminal control was kept");
 }
 
-inline void HubInbound(FuzzInput& input) {
+// One run of `command` on board `address` over an inbound of the input's files: it ends
+// with its summary, whatever the files hold.
+using LeagueCommand = std::string (*)(const league::LeagueConfig&, platform::Clock&,
+                                      league::EventLog&);
+inline void InboundRun(FuzzInput& input, const std::string& address, std::string_view extension,
+                       const char* command, LeagueCommand run) {
   Boards boards;
-  boards.Make("21:1/100");
-  FillInbound(boards, input, league::kStandingsExtension);
+  boards.Make(address);
+  FillInbound(boards, input, extension);
   platform::FakeClock clock({2026, 12, 22, 15, 0, 0, 0});
-  league::EventLog log(clock, "hub");
+  league::EventLog log(clock, command);
   try {
-    league::RunHub(league::ReadConfig(), clock, log);
+    run(league::ReadConfig(), clock, log);
   } catch (const std::exception&) {
-    Fail("the hub's run failed on what its inbound held");
+    Fail("a varnleague run failed on what its inbound held");
   }
-  CheckAfterTheRun(boards, league::kStandingsExtension);
-}
-
-inline void MemberInbound(FuzzInput& input) {
-  Boards boards;
-  boards.Make("21:1/101");
-  FillInbound(boards, input, league::kTableExtension);
-  platform::FakeClock clock({2026, 12, 22, 15, 0, 0, 0});
-  league::EventLog log(clock, "receive");
-  try {
-    league::RunReceive(league::ReadConfig(), clock, log);
-  } catch (const std::exception&) {
-    Fail("a member's receive failed on what its inbound held");
-  }
-  CheckAfterTheRun(boards, league::kTableExtension);
+  CheckAfterTheRun(boards, extension);
 }
 
 // A flow file's bytes without the lines that name `wanted` (with or without a mark in
@@ -315,8 +306,13 @@ inline void RunOne(const uint8_t* data, size_t size) {
   const std::string_view bytes = input.Rest();
   // The mailer's folders: 7, 17, ... the hub's inbound, 8 a member's, 9 the outbound.
   if (which % 10 >= 7) {
-    if (which % 10 == 7) HubInbound(input);
-    if (which % 10 == 8) MemberInbound(input);
+    if (which % 10 == 7)
+      InboundRun(input, "21:1/100", league::kStandingsExtension, "hub",
+                 [](const league::LeagueConfig& c, platform::Clock& k, league::EventLog& l) {
+                   return league::RunHub(c, k, l);
+                 });
+    if (which % 10 == 8)
+      InboundRun(input, "21:1/101", league::kTableExtension, "receive", league::RunReceive);
     if (which % 10 == 9) Outbound(input);
     return;
   }
